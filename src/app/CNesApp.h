@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "cart/RomInfo.h"
+#include "core/CByteBuffer.h"
+#include "core/CCpu.h"
+#include "core/CMemoryBus.h"
+#include "display/CScreen.h"
+#include "input/CJoypad.h"
+#include "input/CKeyboard.h"
+#include "ppu/CPpu.h"
+
+class CMapper;
+class CDisplayDevice;
+class CKeySource;
+class IShell;
+class IMachineObserver;
+
+// The machine: owns every emulator component, powers them on from an iNES image and runs
+// the main loop that interleaves window events with single CPU instructions.
+class CNesApp {
+public:
+    static constexpr int32_t CYCLES_PER_SCANLINE = 115;
+    static constexpr int32_t VBLANK_SCANLINE = 240;
+    static constexpr int32_t SCANLINES_PER_FRAME = 265;
+
+    CNesApp();
+    ~CNesApp();
+    CNesApp(const CNesApp&) = delete;
+    CNesApp& operator=(const CNesApp&) = delete;
+
+    // The platform's shell, display device and key source; set once before anything else.
+    void SetPlatform(IShell* shell, CDisplayDevice* display, CKeySource* keys);
+    // An optional observer of every step (null for none).
+    void SetObserver(IMachineObserver* observer) { m_pObserver = observer; }
+
+    // File > Open: choose an image, then power on from it.
+    void OnFileOpen();
+    // Power-on from the image at path (the open command after its dialog). Returns false
+    // when the image could not be used and the machine was left as it was.
+    bool PowerOn(const std::string& path);
+    // Alt+Enter.
+    void OnToggleFullScreen();
+
+    int Run();
+    int ExitInstance();
+
+    bool IsRunning() const { return m_bRunning; }
+    int32_t Cycles() const { return m_nCycles; }
+    int32_t Scanline() const { return m_nScanline; }
+    const RomInfo& GetRomInfo() const { return m_romInfo; }
+    CCpu& Cpu() { return m_cpu; }
+    CPpu& Ppu() { return m_ppu; }
+    CMemoryBus& Bus() { return m_bus; }
+    CScreen& Screen() { return m_screen; }
+    CKeyboard& Keyboard() { return m_keyboard; }
+
+private:
+    CScreen m_screen;
+    CKeyboard m_keyboard;
+    bool m_bRunning = false;
+    int32_t m_nCycles = 0;
+    int32_t m_nScanline = 0;
+    RomInfo m_romInfo;
+    CByteBuffer m_prgRom;
+    CByteBuffer m_chrRom;
+    CByteBuffer m_saveRam;
+    CByteBuffer m_cpuRam;
+    CByteBuffer m_nameTableRam;
+    CJoypad m_joypad1;
+    CJoypad m_joypad2;
+    CMapper* m_pMapper = nullptr;
+    CPpu m_ppu;
+    CMemoryBus m_bus;
+    CCpu m_cpu;
+
+    IShell* m_pShell = nullptr;
+    IMachineObserver* m_pObserver = nullptr;
+};

@@ -1,0 +1,18 @@
+#include "core/CByteBuffer.h"
+
+CByteBuffer::~CByteBuffer()
+{
+    m_nLength = 0;
+    delete[] m_pData;
+}
+
+void CByteBuffer::Resize(int32_t n)
+{
+    delete[] m_pData;
+    m_pData = nullptr;
+    m_nLength = 0;
+    if (n > 0) {
+        m_pData = new uint8_t[static_cast<size_t>(n)]();
+        m_nLength = n;
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/DisplayTypes.h"
+
+class CDisplayDevice;
+class CSurface;
+class CPalette;
+class IShell;
+
+// The display: owns the surfaces (background 512x480, back buffer 320x240, primary),
+// switches between full-screen and windowed presentation, gives the renderer byte access
+// to the surfaces, presents each frame and reports display failures.
+class CScreen {
+public:
+    CScreen();
+    ~CScreen();
+    CScreen(const CScreen&) = delete;
+    CScreen& operator=(const CScreen&) = delete;
+
+    // The platform's device and shell; set once before the first Init.
+    void SetPlatform(CDisplayDevice* device, IShell* shell);
+
+    int32_t Init();
+    void ToggleFullScreen();
+    void Present();
+    void FillBackground();
+    void BlitBackground(int32_t x, int32_t y);
+
+    DisplayStatus LockBackground();
+    DisplayStatus UnlockBackground();
+    DisplayStatus LockBackBuffer();
+    DisplayStatus UnlockBackBuffer();
+
+    // Pixel stores into the locked surfaces. After a failed lock they draw nothing.
+    void PutBackgroundPixel(int32_t x, int32_t y, uint8_t colour)
+    {
+        if (m_backgroundLock.address) {
+            m_backgroundLock.address[y * m_backgroundLock.pitch + x] = colour;
+        }
+    }
+    void PutPixel(int32_t x, int32_t y, uint8_t colour)
+    {
+        if (m_backLock.address) {
+            m_backLock.address[y * m_backLock.pitch + x] = colour;
+        }
+    }
+    void PutPixelIf(int32_t x, int32_t y, uint8_t colour, uint8_t expected)
+    {
+        if (m_backLock.address) {
+            uint8_t& pixel = m_backLock.address[y * m_backLock.pitch + x];
+            if (pixel == expected) {
+                pixel = colour;
+            }
+        }
+    }
+    // Row pointers into the locked surfaces, for drawing a row at a time; null after a failed lock.
+    uint8_t* BackgroundRow(int32_t y) const
+    {
+        return m_backgroundLock.address ? m_backgroundLock.address + y * m_backgroundLock.pitch : nullptr;
+    }
+    uint8_t* BackBufferRow(int32_t y) const
+    {
+        return m_backLock.address ? m_backLock.address + y * m_backLock.pitch : nullptr;
+    }
+
+    void SaveScreenshot();
+    void Destroy();
+
+    int32_t CreateSurfaces();
+    void CreateMasterPalette();
+    void ReleaseAllObjects();
+    int32_t ReportFailure(int32_t status, const char* message);
+
+    bool IsWindowed() const { return m_bWindowed != 0; }
+    // Counts surface re-creations, so the renderer knows when a new background surface
+    // must be redrawn before it is shown.
+    uint32_t SurfaceGeneration() const { return m_nSurfaceGeneration; }
+
+    CSurface* Primary() const { return m_pPrimary.get(); }
+    CSurface* BackBuffer() const { return m_pBackBuffer.get(); }
+    CSurface* Background() const { return m_pBackground.get(); }
+
+private:
+    CDisplayDevice* m_pDD = nullptr;
+    std::shared_ptr<CSurface> m_pPrimary;
+    std::shared_ptr<CSurface> m_pBackBuffer;
+    std::shared_ptr<CSurface> m_pBackground;
+    Rect m_rcWindow;
+    Rect m_rcScreen;
+    int32_t m_bWindowed = 0;
+    std::shared_ptr<CPalette> m_pPalette;
+    LockRecord m_backLock;
+    LockRecord m_backgroundLock;
+
+    CDisplayDevice* m_pDevice = nullptr;
+    IShell* m_pShell = nullptr;
+    uint32_t m_nSurfaceGeneration = 0;
+};

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+
+#include "core/IJoypadPort.h"
+
+class CKeyboard;
+
+// One controller port at $4016 or $4017: a strobe of 1 then 0, then serial reads that ask
+// the keyboard for one logical key each.
+class CJoypad : public IJoypadPort {
+public:
+    void Attach(CKeyboard* keyboard, uint8_t port);
+    uint8_t Read(uint16_t address) override;
+    void Write(uint16_t address, uint8_t value) override;
+
+private:
+    CKeyboard* m_pKeyboard = nullptr;
+    bool m_bReady = false;
+    bool m_bStrobeHigh = false;
+    uint8_t m_nReadCount = 0;
+    uint8_t m_nPort = 0;
+};

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstdint>
+
+#include "core/IPpuPort.h"
+#include "ppu/CPatternTile.h"
+
+class CByteBuffer;
+class CMapper;
+class CScreen;
+
+// The picture processing unit as the CPU sees it: registers $2000-$2007 and the DMA port
+// $4014, video memory, OAM, the vertical-blank flag, and the whole-frame renderer that runs
+// when vertical blank starts.
+class CPpu : public IPpuPort {
+public:
+    void PowerOn(CByteBuffer& cpuRam, CByteBuffer& nameTableRam, bool verticalMirroring,
+                 CMapper* mapper, CScreen* screen);
+
+    uint8_t ReadRegister(uint16_t address) override;
+    void WriteRegister(uint16_t address, uint8_t value) override;
+
+    void StartVBlank();
+    void EndVBlank();
+
+    uint8_t ReadNameTable(uint16_t address) const;
+    void WriteNameTable(uint16_t address, uint8_t value);
+
+    void RenderFrame();
+    void RebuildPatternCache();
+    void RedrawBackground();
+    void DrawBackgroundTile(int quadrant, int nameTable, int row, int column, uint8_t tile);
+    uint8_t GetAttributeBits(int nameTable, int row, int column) const;
+    void DrawSprite(int y, uint8_t x, uint8_t tile, uint8_t attributes, uint16_t base);
+    void DrawTallSprite(uint8_t y, uint8_t x, uint8_t tile, uint8_t attributes);
+
+private:
+    CPatternTile m_patternCache[2][256];
+    uint8_t m_bPatternDirty = 0;
+    uint8_t m_bBackgroundDirty = 0;
+    uint8_t m_control = 0;
+    uint8_t m_mask = 0;
+    uint8_t m_status = 0;
+    uint8_t m_oamAddress = 0;
+    uint8_t m_bScrollToggle = 0;
+    uint8_t m_bAddressToggle = 0;
+    uint8_t m_backgroundPalette[16] = {};
+    uint8_t m_spritePalette[16] = {};
+    CByteBuffer* m_pCpuRam = nullptr;
+    CByteBuffer* m_pNameTableRam = nullptr;
+    CScreen* m_pScreen = nullptr;
+    uint8_t m_bVerticalMirroring = 0;
+    uint8_t m_scrollX = 0;
+    uint8_t m_scrollY = 0;
+    uint16_t m_vramAddress = 0;
+    uint16_t m_addressLatch = 0;
+    uint8_t m_readBuffer = 0;
+    uint8_t m_oam[256] = {};
+    CMapper* m_pMapper = nullptr;
+    // The screen's surface generation the background surface was last drawn for.
+    uint32_t m_nSurfaceGeneration = 0;
+};
