@@ -13,7 +13,11 @@ public:
     void Reset();
     // Executes the instruction at PC; false, with nothing but the opcode changed, for an
     // undefined opcode.
-    bool Step(int32_t& cycles);
+    bool Step(int32_t& cycles) { FetchOpcode(); return Execute(cycles); }
+    // Step in two halves, for a caller that looks at each opcode before it runs (a trace):
+    // FetchOpcode reads the byte at PC once into m_opcode; Execute runs m_opcode.
+    uint8_t FetchOpcode();
+    bool Execute(int32_t& cycles);
     void Nmi(int32_t& cycles);
 
     uint8_t A() const { return m_a; }
