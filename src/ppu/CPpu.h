@@ -34,6 +34,16 @@ public:
     void DrawTallSprite(uint8_t y, uint8_t x, uint8_t tile, uint8_t attributes);
 
 private:
+    uint8_t ReadData();
+    void WriteData(uint8_t value);
+    void WriteScroll(uint8_t value);
+    void WriteAddress(uint8_t value);
+    void SpriteDma(uint8_t page);
+    void AdvanceVramAddress();
+    uint8_t& PaletteByte(uint16_t address);
+    uint16_t NameTableIndex(uint16_t address) const;
+    void DrawSprites();
+
     CPatternTile m_patternCache[2][256];
     uint8_t m_bPatternDirty = 0;
     uint8_t m_bBackgroundDirty = 0;
