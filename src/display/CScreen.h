@@ -83,6 +83,11 @@ public:
     CSurface* Background() const { return m_pBackground.get(); }
 
 private:
+    DisplayStatus LockSurface(CSurface* surface, LockRecord& lock);
+    DisplayStatus UnlockSurface(CSurface* surface);
+    int32_t CreateWindowedSurfaces();
+    int32_t CreateFullScreenSurfaces();
+
     CDisplayDevice* m_pDD = nullptr;
     std::shared_ptr<CSurface> m_pPrimary;
     std::shared_ptr<CSurface> m_pBackBuffer;
@@ -97,4 +102,6 @@ private:
     CDisplayDevice* m_pDevice = nullptr;
     IShell* m_pShell = nullptr;
     uint32_t m_nSurfaceGeneration = 0;
+    // Set by a failure report until the next Init: the display then makes no new surfaces.
+    bool m_bFailed = false;
 };

@@ -82,6 +82,8 @@ protected:
     virtual void OnPresented(const CSurface& /*primary*/) {}
     // The presentation mode changed.
     virtual void OnCooperativeLevel(bool /*fullScreen*/) {}
+    // A surface has been restored.
+    virtual void OnRestored(const CSurface& /*surface*/) {}
 
 private:
     bool m_bOpen = false;

@@ -1,0 +1,259 @@
+#include "display/CScreen.h"
+
+#include <string_view>
+
+#include "display/BitmapWriter.h"
+#include "display/MasterPalette.h"
+#include "platform/CDisplayDevice.h"
+#include "platform/CPalette.h"
+#include "platform/CSurface.h"
+#include "platform/IShell.h"
+
+namespace {
+
+constexpr int32_t FRAME_WIDTH = 320;
+constexpr int32_t FRAME_HEIGHT = 240;
+constexpr int32_t BACKGROUND_WIDTH = 512;
+constexpr int32_t BACKGROUND_HEIGHT = 480;
+constexpr int32_t PICTURE_WIDTH = 256;
+constexpr int32_t PICTURE_HEIGHT = 240;
+constexpr int32_t DISPLAY_BITS = 8;
+constexpr uint8_t FILL_COLOUR = 13;
+// Failure texts are cut to 127 characters, as the failure box's text buffer was.
+constexpr size_t MAX_FAILURE_TEXT = 127;
+
+}  // namespace
+
+CScreen::CScreen() = default;
+
+CScreen::~CScreen() = default;
+
+void CScreen::SetPlatform(CDisplayDevice* device, IShell* shell)
+{
+    m_pDevice = device;
+    m_pShell = shell;
+}
+
+int32_t CScreen::Init()
+{
+    if (!m_pDevice || !m_pShell) {
+        return DISPLAY_ERR_GENERIC;
+    }
+    // The objects of an earlier power-on go before new ones are made.
+    Destroy();
+    m_bFailed = false;
+    m_rcWindow = m_pShell->GetWindowRect();
+    if (DisplayStatus status = m_pDevice->Create()) {
+        return ReportFailure(status, "DirectDrawCreate FAILED");
+    }
+    if (DisplayStatus status = m_pDevice->Open()) {
+        return ReportFailure(status, "QueryInterface FAILED");
+    }
+    m_pDD = m_pDevice;
+    // A failed creation has been reported already; power-on goes on without a message.
+    if (CreateSurfaces() != DISPLAY_OK) {
+        return 0;
+    }
+    CreateMasterPalette();
+    return 0;
+}
+
+void CScreen::ToggleFullScreen()
+{
+    if (m_bWindowed && m_pShell) {
+        m_rcWindow = m_pShell->GetWindowRect();
+    }
+    m_bWindowed = m_bWindowed ? 0 : 1;
+    // Without display objects (before Init, after Destroy or a failure report) only the mode
+    // changes, for the next Init; the window was never taken over, so it stays where it is.
+    if (!m_pDD || m_bFailed) {
+        return;
+    }
+    ReleaseAllObjects();
+    if (m_bWindowed && m_pShell) {
+        m_pShell->SetWindowRect(m_rcWindow);
+    }
+    if (CreateSurfaces() == DISPLAY_OK) {
+        CreateMasterPalette();
+    }
+}
+
+void CScreen::Present()
+{
+    if (!m_pPrimary || !m_pBackBuffer) {
+        return;
+    }
+    const DisplayStatus status =
+        m_bWindowed ? m_pDD->BltScaled(*m_pPrimary, m_rcScreen, *m_pBackBuffer) : m_pDD->Flip(*m_pPrimary);
+    // A lost primary surface is restored once; this frame is dropped.
+    if (status == DISPLAY_ERR_SURFACELOST) {
+        m_pDD->Restore(*m_pPrimary);
+    }
+}
+
+void CScreen::FillBackground()
+{
+    if (m_pBackground) {
+        m_pDD->Fill(*m_pBackground, FILL_COLOUR);
+    }
+}
+
+void CScreen::BlitBackground(int32_t x, int32_t y)
+{
+    if (!m_pBackBuffer || !m_pBackground) {
+        return;
+    }
+    x &= 0xFF;
+    y &= 0xFF;
+    m_pDD->Fill(*m_pBackBuffer, FILL_COLOUR);
+    const Rect window{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
+    const Rect source{x, y, x + PICTURE_WIDTH, y + PICTURE_HEIGHT};
+    m_pDD->BltKeyed(*m_pBackBuffer, window, *m_pBackground, source);
+}
+
+DisplayStatus CScreen::LockBackground()
+{
+    return LockSurface(m_pBackground.get(), m_backgroundLock);
+}
+
+DisplayStatus CScreen::UnlockBackground()
+{
+    return UnlockSurface(m_pBackground.get());
+}
+
+DisplayStatus CScreen::LockBackBuffer()
+{
+    return LockSurface(m_pBackBuffer.get(), m_backLock);
+}
+
+DisplayStatus CScreen::UnlockBackBuffer()
+{
+    return UnlockSurface(m_pBackBuffer.get());
+}
+
+DisplayStatus CScreen::LockSurface(CSurface* surface, LockRecord& lock)
+{
+    lock = LockRecord{};
+    if (!surface) {
+        return DISPLAY_ERR_GENERIC;
+    }
+    const DisplayStatus status = m_pDD->Lock(*surface, lock);
+    if (status != DISPLAY_OK) {
+        lock = LockRecord{};
+    }
+    return status;
+}
+
+DisplayStatus CScreen::UnlockSurface(CSurface* surface)
+{
+    return surface ? m_pDD->Unlock(*surface) : DISPLAY_ERR_GENERIC;
+}
+
+void CScreen::SaveScreenshot()
+{
+    if (m_pPrimary && m_pShell) {
+        SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), "screenshot.bmp");
+    }
+}
+
+void CScreen::Destroy()
+{
+    ReleaseAllObjects();
+    if (m_pDD) {
+        m_pDD->Close();
+        m_pDD = nullptr;
+    }
+}
+
+int32_t CScreen::CreateSurfaces()
+{
+    if (!m_pDD) {
+        return DISPLAY_ERR_GENERIC;
+    }
+    const int32_t status = m_bWindowed ? CreateWindowedSurfaces() : CreateFullScreenSurfaces();
+    if (status != DISPLAY_OK) {
+        return status;
+    }
+    if (DisplayStatus created = m_pDD->CreateSurface(BACKGROUND_WIDTH, BACKGROUND_HEIGHT, m_pBackground)) {
+        return ReportFailure(created, "CreateSurface FAILED");
+    }
+    // New surfaces hold nothing yet: the renderer redraws when the generation moves on.
+    ++m_nSurfaceGeneration;
+    return DISPLAY_OK;
+}
+
+int32_t CScreen::CreateWindowedSurfaces()
+{
+    if (DisplayStatus status = m_pDD->SetCooperativeLevel(false)) {
+        return ReportFailure(status, "SetCooperativeLevel FAILED");
+    }
+    // The primary surface is the frame the backend scales into the client area, so the
+    // destination is the whole of it and follows the window when it moves or is resized.
+    m_rcScreen = Rect{0, 0, FRAME_WIDTH, FRAME_HEIGHT};
+    if (DisplayStatus status = m_pDD->CreatePrimarySurface(0, m_pPrimary)) {
+        return ReportFailure(status, "CreateSurface FAILED");
+    }
+    if (DisplayStatus status = m_pDD->CreateClipper(*m_pPrimary)) {
+        return ReportFailure(status, "CreateClipper FAILED");
+    }
+    if (DisplayStatus status = m_pDD->CreateSurface(FRAME_WIDTH, FRAME_HEIGHT, m_pBackBuffer)) {
+        return ReportFailure(status, "CreateSurface2 FAILED");
+    }
+    return DISPLAY_OK;
+}
+
+int32_t CScreen::CreateFullScreenSurfaces()
+{
+    if (DisplayStatus status = m_pDD->SetCooperativeLevel(true)) {
+        return ReportFailure(status, "SetCooperativeLevel FAILED");
+    }
+    if (DisplayStatus status = m_pDD->SetDisplayMode(FRAME_WIDTH, FRAME_HEIGHT, DISPLAY_BITS)) {
+        return ReportFailure(status, "SetDisplayMode FAILED");
+    }
+    m_rcScreen = Rect{0, 0, FRAME_WIDTH, FRAME_HEIGHT};
+    if (DisplayStatus status = m_pDD->CreatePrimarySurface(1, m_pPrimary)) {
+        return ReportFailure(status, "CreateSurface FAILED");
+    }
+    if (DisplayStatus status = m_pDD->GetAttachedSurface(*m_pPrimary, m_pBackBuffer)) {
+        return ReportFailure(status, "GetAttachedSurface FAILED");
+    }
+    return DISPLAY_OK;
+}
+
+void CScreen::CreateMasterPalette()
+{
+    if (!m_pDD || !m_pPrimary) {
+        return;
+    }
+    // A palette that cannot be made leaves the primary surface without one, silently.
+    if (m_pDD->CreatePalette(ExpandMasterPalette(), m_pPalette) == DISPLAY_OK) {
+        m_pDD->SetPalette(*m_pPrimary, m_pPalette);
+    }
+    // From here on the primary surface holds the only reference.
+    m_pPalette.reset();
+}
+
+void CScreen::ReleaseAllObjects()
+{
+    if (!m_pDD) {
+        return;
+    }
+    m_pDD->SetCooperativeLevel(false);
+    // Lock records must not outlive the memory they point into.
+    m_backgroundLock = LockRecord{};
+    m_backLock = LockRecord{};
+    m_pBackground.reset();
+    m_pBackBuffer.reset();
+    m_pPrimary.reset();
+}
+
+int32_t CScreen::ReportFailure(int32_t status, const char* message)
+{
+    m_bFailed = true;
+    ReleaseAllObjects();
+    if (m_pShell) {
+        m_pShell->ShowFailure(std::string_view(message).substr(0, MAX_FAILURE_TEXT));
+        m_pShell->DestroyMainWindow();
+    }
+    return status;
+}
