@@ -43,7 +43,11 @@ public:
     // Alt+Enter.
     void OnToggleFullScreen();
 
+    // The main loop: takes window events through the shell and, while running, executes
+    // instructions and turns their cycles into scanlines and frames. Returns ExitInstance's
+    // result once the quit message has been taken.
     int Run();
+    // Destroys the mapper and returns the quit message's exit code.
     int ExitInstance();
 
     bool IsRunning() const { return m_bRunning; }
@@ -55,8 +59,18 @@ public:
     CMemoryBus& Bus() { return m_bus; }
     CScreen& Screen() { return m_screen; }
     CKeyboard& Keyboard() { return m_keyboard; }
+    // Instructions executed since the application started, for run statistics.
+    uint64_t Instructions() const { return m_nInstructions; }
 
 private:
+    // Loop passes until a scanline has been counted or the machine stops.
+    template <bool kObserved>
+    void RunScanline();
+    // Escape quits; F1 writes the screenshot once per press.
+    void HandleKeys();
+    // Loop steps 7 to 9: one scanline, vertical blank with its NMI, and the frame's wrap.
+    void CountScanline();
+
     CScreen m_screen;
     CKeyboard m_keyboard;
     bool m_bRunning = false;
@@ -77,4 +91,7 @@ private:
 
     IShell* m_pShell = nullptr;
     IMachineObserver* m_pObserver = nullptr;
+    int m_nExitCode = 0;
+    bool m_bScreenshotKeyHeld = false;
+    uint64_t m_nInstructions = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-class CKeySource;
+#include "platform/CKeySource.h"
 
 // The keyboard: a 256-byte key state refreshed by Poll, and the ten logical keys of NesKey.
 class CKeyboard {
@@ -11,13 +11,38 @@ public:
     // The platform's key source; set once before the first Init.
     void SetPlatform(CKeySource* source) { m_pSource = source; }
 
+    // Takes the platform's key source as the device, releasing the one of an earlier power-on
+    // first, and acquires it. Returns 0.
     int32_t Init();
-    void Poll();
-    uint8_t IsKeyDown(uint8_t key) const;
+    // Copies the key state from the device. The copy is skipped while the device reports no
+    // change, so polling before every instruction costs one comparison.
+    void Poll()
+    {
+        if (m_pDevice && m_pDevice->Version() != m_nVersion) {
+            CopyState();
+        }
+    }
+    // 0x80 when the logical key is down; 0 when it is up or the number names no key.
+    uint8_t IsKeyDown(uint8_t key) const
+    {
+        return IsKey(key) ? m_keys[KEY_CODES[key - 1]] & 0x80 : 0;
+    }
+    // The key code that stands for a logical key, 0 for a number that names no key.
+    static constexpr uint8_t KeyCode(uint8_t key) { return IsKey(key) ? KEY_CODES[key - 1] : 0; }
+    // The joypad's answer for a logical key: 0x41 down, 0x40 up. Both ports read the same keys.
     uint8_t ReadJoypadBit(uint8_t port, uint8_t key) const;
     void Release();
 
 private:
+    static constexpr uint8_t KEY_COUNT = 10;
+    // Key codes of the logical keys 1 to 10: right Alt, right Ctrl, left Ctrl, left Alt,
+    // Up, Down, Left, Right, Escape, F1.
+    static constexpr uint8_t KEY_CODES[KEY_COUNT] = {0xB8, 0x9D, 0x1D, 0x38, 0xC8,
+                                                     0xD0, 0xCB, 0xCD, 0x01, 0x3B};
+
+    static constexpr bool IsKey(uint8_t key) { return static_cast<uint8_t>(key - 1u) < KEY_COUNT; }
+    void CopyState();
+
     CKeySource* m_pDevice = nullptr;
     uint8_t m_keys[256] = {};
     CKeySource* m_pSource = nullptr;

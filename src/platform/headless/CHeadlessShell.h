@@ -1,0 +1,29 @@
+#pragma once
+#include "platform/IShell.h"
+
+// The shell without a window system: message boxes print "caption: text" on standard error,
+// there is no file chooser, and the event queue holds only the quit message. Waiting for an
+// event with nothing pending posts quit, since no event can ever arrive.
+class CHeadlessShell : public IShell {
+public:
+    void ShowMessage(std::string_view text) override;
+    void ShowFailure(std::string_view text) override;
+    bool ChooseRomFile(std::string& path) override;
+
+    bool HasMainWindow() const override { return m_bHasMainWindow; }
+    Rect GetWindowRect() const override { return m_rcWindow; }
+    void SetWindowRect(const Rect& rect) override { m_rcWindow = rect; }
+    // A destroyed main window posts the quit message, as the window system does.
+    void DestroyMainWindow() override;
+
+    void PostQuit(int code) override;
+    bool TakeEvents(bool wait, int& code) override;
+
+    bool IsQuitPosted() const { return m_bQuitPosted; }
+
+private:
+    Rect m_rcWindow{0, 0, 320, 240};
+    bool m_bHasMainWindow = true;
+    bool m_bQuitPosted = false;
+    int m_nQuitCode = 0;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <string>
+
+// The runner's scripted joypad input: lines "FRAME BUTTONS", each giving the button state that
+// holds from the FRAME-th present on. BUTTONS is "-" for none or a "+"-joined list of A, B,
+// Select, Start, Up, Down, Left, Right in any case. Blank lines and lines starting with #
+// are ignored; for the same frame the last line wins.
+class CInputScript {
+public:
+    // Reads a script; false, with the reason in error, for an unreadable file or a malformed
+    // line. A failed load leaves no states.
+    bool Load(const std::string& path, std::string& error);
+    bool Parse(std::istream& in, std::string& error);
+
+    // The button state (bit n for logical key n + 1) that a line sets at frame; false when no
+    // line names that frame.
+    bool StateAt(int64_t frame, uint8_t& buttons) const;
+
+private:
+    static bool ParseButtons(const std::string& text, uint8_t& buttons);
+
+    std::map<int64_t, uint8_t> m_states;
+};
