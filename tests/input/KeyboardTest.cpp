@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include "input/CKeyboard.h"
+#include "input/NesKey.h"
+#include "platform/CKeySource.h"
+
+namespace {
+
+struct KeyCase {
+    uint8_t key;
+    uint8_t code;
+};
+
+// The fixed assignment of the ten logical keys.
+constexpr KeyCase KEY_TABLE[] = {
+    {NES_KEY_A, 0xB8},     {NES_KEY_B, 0x9D},    {NES_KEY_SELECT, 0x1D}, {NES_KEY_START, 0x38},
+    {NES_KEY_UP, 0xC8},    {NES_KEY_DOWN, 0xD0}, {NES_KEY_LEFT, 0xCB},   {NES_KEY_RIGHT, 0xCD},
+    {NES_KEY_QUIT, 0x01},  {NES_KEY_SCREENSHOT, 0x3B},
+};
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_keyboard.SetPlatform(&m_source);
+        m_keyboard.Init();
+    }
+
+    void PressAll()
+    {
+        for (int code = 0; code < 256; ++code) {
+            m_source.SetKey(static_cast<uint8_t>(code), true);
+        }
+    }
+
+    CKeySource m_source;
+    CKeyboard m_keyboard;
+};
+
+TEST_F(KeyboardTest, EachLogicalKeyIsItsOwnKeyAndNoOther)
+{
+    for (const KeyCase& pressed : KEY_TABLE) {
+        m_source.ReleaseAllKeys();
+        m_source.SetKey(pressed.code, true);
+        m_keyboard.Poll();
+        for (const KeyCase& asked : KEY_TABLE) {
+            EXPECT_EQ(m_keyboard.IsKeyDown(asked.key), asked.key == pressed.key ? 0x80 : 0)
+                << "key " << int(asked.key) << " with code 0x" << std::hex << int(pressed.code) << " down";
+        }
+    }
+}
+
+TEST_F(KeyboardTest, NumbersThatNameNoKeyAreNeverDown)
+{
+    PressAll();
+    m_keyboard.Poll();
+    for (uint8_t key : {0, 11, 255}) {
+        EXPECT_EQ(m_keyboard.IsKeyDown(key), 0) << "key " << int(key);
+        EXPECT_EQ(m_keyboard.ReadJoypadBit(0, key), 0x40) << "key " << int(key);
+    }
+}
+
+TEST_F(KeyboardTest, StateChangesOnlyAtPoll)
+{
+    m_source.SetKey(0xB8, true);
+    EXPECT_EQ(m_keyboard.IsKeyDown(NES_KEY_A), 0) << "before the first poll every key is up";
+    m_keyboard.Poll();
+    EXPECT_EQ(m_keyboard.IsKeyDown(NES_KEY_A), 0x80);
+    m_source.SetKey(0xB8, false);
+    EXPECT_EQ(m_keyboard.IsKeyDown(NES_KEY_A), 0x80);
+    m_keyboard.Poll();
+    EXPECT_EQ(m_keyboard.IsKeyDown(NES_KEY_A), 0);
+}
+
+TEST_F(KeyboardTest, JoypadBitIsTheSameOnBothPorts)
+{
+    m_source.SetKey(0xC8, true);
+    m_keyboard.Poll();
+    for (uint8_t port : {0, 1}) {
+        EXPECT_EQ(m_keyboard.ReadJoypadBit(port, NES_KEY_UP), 0x41);
+        EXPECT_EQ(m_keyboard.ReadJoypadBit(port, NES_KEY_DOWN), 0x40);
+    }
+}
+
+TEST_F(KeyboardTest, AfterReleaseThePollKeepsTheLastState)
+{
+    m_source.SetKey(0x01, true);
+    m_keyboard.Poll();
+    m_keyboard.Release();
+    m_keyboard.Release();
+    EXPECT_FALSE(m_source.IsAcquired());
+    m_source.SetKey(0x01, false);
+    m_keyboard.Poll();
+    EXPECT_EQ(m_keyboard.IsKeyDown(NES_KEY_QUIT), 0x80) << "Escape stays down until the next Init";
+    m_keyboard.Init();
+    m_keyboard.Poll();
+    EXPECT_EQ(m_keyboard.IsKeyDown(NES_KEY_QUIT), 0);
+}
+
+TEST_F(KeyboardTest, InitReleasesTheDeviceOfTheEarlierPowerOn)
+{
+    CKeySource second;
+    EXPECT_TRUE(m_source.IsAcquired());
+    m_keyboard.SetPlatform(&second);
+    m_keyboard.Init();
+    EXPECT_FALSE(m_source.IsAcquired());
+    EXPECT_TRUE(second.IsAcquired());
+    second.SetKey(0x9D, true);
+    m_keyboard.Poll();
+    EXPECT_EQ(m_keyboard.IsKeyDown(NES_KEY_B), 0x80);
+}
+
+TEST(KeyboardWithoutDevice, PollDoesNothing)
+{
+    CKeyboard keyboard;
+    keyboard.Poll();
+    for (const KeyCase& key : KEY_TABLE) {
+        EXPECT_EQ(keyboard.IsKeyDown(key.key), 0);
+    }
+}
+
+}  // namespace
