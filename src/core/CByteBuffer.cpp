@@ -1,5 +1,7 @@
 #include "core/CByteBuffer.h"
 
+#include <cstddef>
+
 CByteBuffer::~CByteBuffer()
 {
     m_nLength = 0;
