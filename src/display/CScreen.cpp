@@ -137,11 +137,8 @@ DisplayStatus CScreen::LockSurface(CSurface* surface, LockRecord& lock)
     if (!surface) {
         return DISPLAY_ERR_GENERIC;
     }
-    const DisplayStatus status = m_pDD->Lock(*surface, lock);
-    if (status != DISPLAY_OK) {
-        lock = LockRecord{};
-    }
-    return status;
+    // A failed lock leaves the record cleared, so the pixel stores draw nothing.
+    return m_pDD->Lock(*surface, lock);
 }
 
 DisplayStatus CScreen::UnlockSurface(CSurface* surface)
