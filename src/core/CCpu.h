@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CMemoryBus;
+enum class AddressMode : uint8_t;
 
 // The 6502-family CPU: no decimal arithmetic, no maskable interrupt, a 16-bit stack pointer.
 // Every access goes through the bus; each instruction adds its cycles to the caller's counter.
@@ -31,6 +32,40 @@ public:
     void SetRegisters(uint8_t a, uint8_t x, uint8_t y, uint8_t p, uint16_t sp, uint16_t pc);
 
 private:
+    void Push(uint8_t value);
+    void PushWord(uint16_t value);
+    uint8_t Pull();
+    uint8_t TestFlag(int bit) const { return m_p & (1u << bit); }
+    void SetFlag(uint8_t mask, bool set);
+    void SetNZ(uint8_t value);
+
+    // Effective address of a memory operand whose bytes start at operand (the byte after the
+    // opcode); for an immediate operand, the address of the byte itself.
+    template <AddressMode MODE>
+    uint16_t Address(uint16_t operand);
+    template <AddressMode MODE>
+    uint8_t Fetch(uint16_t operand);
+    template <AddressMode MODE>
+    void Store(uint16_t operand, uint8_t value);
+    // Read-modify-write of a memory operand: one read, one write.
+    template <AddressMode MODE, uint8_t (CCpu::*OPERATION)(uint8_t)>
+    void Modify(uint16_t operand);
+    void Assign(uint8_t& reg, uint8_t value);
+    void Adc(uint8_t operand);
+    void Compare(uint8_t operand, uint8_t reg);
+    void Bit(uint8_t operand);
+    uint8_t Asl(uint8_t value);
+    uint8_t Lsr(uint8_t value);
+    uint8_t Rol(uint8_t value);
+    uint8_t Ror(uint8_t value);
+    uint8_t Inc(uint8_t value);
+    uint8_t Dec(uint8_t value);
+    void Branch(bool taken, uint16_t operand, int32_t& cycles);
+    void Jsr(uint16_t operand);
+    void Rts();
+    void Rti();
+    void Brk(uint16_t operand);
+
     uint8_t m_a = 0;
     uint8_t m_x = 0;
     uint8_t m_y = 0;

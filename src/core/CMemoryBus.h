@@ -1,24 +1,56 @@
 #pragma once
 #include <cstdint>
 
-class CByteBuffer;
-class CMapper;
+#include "cart/CMapper.h"
+#include "core/CByteBuffer.h"
+
 class IPpuPort;
 class IJoypadPort;
 
 // The CPU's address decoder: 2 KB RAM and its mirrors, the PPU registers, the joypad ports
-// and the cartridge.
+// and the cartridge. RAM and cartridge accesses, the hot paths, are decided inline.
 class CMemoryBus {
 public:
     ~CMemoryBus() { m_pCpuRam = nullptr; }
 
     void Connect(CByteBuffer* cpuRam, CMapper* mapper, IPpuPort* ppu, IJoypadPort* joypad1,
                  IJoypadPort* joypad2);
-    uint8_t Read(uint16_t address);
-    void Write(uint16_t address, uint8_t value);
-    uint16_t Read16(uint16_t address);
+
+    uint8_t Read(uint16_t address)
+    {
+        if (address < 0x2000) {
+            return m_pCpuRam->Read(address & 0x07FF);
+        }
+        if (address >= 0x6000) {
+            return m_pMapper->Read(address);
+        }
+        return ReadIo(address);
+    }
+
+    void Write(uint16_t address, uint8_t value)
+    {
+        if (address < 0x2000) {
+            m_pCpuRam->Write(address & 0x07FF, value);
+        } else if (address >= 0x6000) {
+            m_pMapper->Write(address, value);
+        } else {
+            WriteIo(address, value);
+        }
+    }
+
+    // Low byte at address, high byte at the next address (wrapping at $FFFF), in that order.
+    uint16_t Read16(uint16_t address)
+    {
+        const uint8_t low = Read(address);
+        const uint8_t high = Read(static_cast<uint16_t>(address + 1));
+        return static_cast<uint16_t>(low | (high << 8));
+    }
 
 private:
+    // $2000-$5FFF: PPU registers, joypads and the unanswered I/O range.
+    uint8_t ReadIo(uint16_t address);
+    void WriteIo(uint16_t address, uint8_t value);
+
     CByteBuffer* m_pCpuRam = nullptr;
     CMapper* m_pMapper = nullptr;
     IPpuPort* m_pPpu = nullptr;

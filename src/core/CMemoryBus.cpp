@@ -1,0 +1,68 @@
+#include "core/CMemoryBus.h"
+
+#include <cstdio>
+
+#include "core/IJoypadPort.h"
+#include "core/IPpuPort.h"
+
+namespace {
+
+constexpr uint16_t SPRITE_DMA = 0x4014;
+constexpr uint16_t JOYPAD1 = 0x4016;
+constexpr uint16_t JOYPAD2 = 0x4017;
+constexpr uint16_t FIRST_UNMAPPED = 0x4018;
+
+} // namespace
+
+void CMemoryBus::Connect(CByteBuffer* cpuRam, CMapper* mapper, IPpuPort* ppu,
+                         IJoypadPort* joypad1, IJoypadPort* joypad2)
+{
+    m_pCpuRam = cpuRam;
+    m_pMapper = mapper;
+    m_pPpu = ppu;
+    m_pJoypad1 = joypad1;
+    m_pJoypad2 = joypad2;
+}
+
+uint8_t CMemoryBus::ReadIo(uint16_t address)
+{
+    if (address < 0x4000) {
+        return m_pPpu->ReadRegister(address & 0x2007);
+    }
+    switch (address) {
+    case SPRITE_DMA:
+        return m_pPpu->ReadRegister(address);
+    case JOYPAD1:
+        return m_pJoypad1->Read(address);
+    case JOYPAD2:
+        return m_pJoypad2->Read(address);
+    default:
+        // Sound registers, $4015 and $4018-$5FFF answer nothing.
+        return 0;
+    }
+}
+
+void CMemoryBus::WriteIo(uint16_t address, uint8_t value)
+{
+    if (address < 0x4000) {
+        m_pPpu->WriteRegister(address & 0x2007, value);
+        return;
+    }
+    switch (address) {
+    case SPRITE_DMA:
+        m_pPpu->WriteRegister(address, value);
+        break;
+    case JOYPAD1:
+        m_pJoypad1->Write(address, value);
+        break;
+    case JOYPAD2:
+        m_pJoypad2->Write(address, value);
+        break;
+    default:
+        // Sound registers and $4015 ignore writes; nothing at all answers from $4018 up.
+        if (address >= FIRST_UNMAPPED) {
+            std::fputs("error with memory write\n", stdout);
+        }
+        break;
+    }
+}
