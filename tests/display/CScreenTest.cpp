@@ -44,6 +44,16 @@ protected:
 
     // Switches to windowed mode before the first Init, which only changes the mode.
     void StartWindowed() { screen.ToggleFullScreen(); }
+    // Mode 0: full screen from Init; mode 1: windowed by a toggle after it.
+    void EnterMode(int mode)
+    {
+        if (mode == 0) {
+            ASSERT_EQ(screen.Init(), 0);
+        } else {
+            screen.ToggleFullScreen();
+            ASSERT_TRUE(screen.IsWindowed());
+        }
+    }
 
     // Draws a background whose pixel (x, y) is a value derived from x and y, some of them 0.
     void DrawPatternedBackground()
@@ -314,11 +324,7 @@ TEST_F(ScreenTest, BlitBackgroundWindowBelowSurfaceCopiesNothing)
 TEST_F(ScreenTest, PresentShowsBackBufferInBothModes)
 {
     for (int mode = 0; mode < 2; ++mode) {
-        if (mode == 0) {
-            ASSERT_EQ(screen.Init(), 0);
-        } else {
-            screen.ToggleFullScreen();
-        }
+        ASSERT_NO_FATAL_FAILURE(EnterMode(mode));
         device.Fill(*screen.BackBuffer(), 13);
         ASSERT_EQ(screen.LockBackBuffer(), DISPLAY_OK);
         screen.PutPixel(300, 200, static_cast<uint8_t>(0x21 + mode));
@@ -335,11 +341,7 @@ TEST_F(ScreenTest, PresentShowsBackBufferInBothModes)
 TEST_F(ScreenTest, LostPrimaryIsRestoredOnceAndFrameDropped)
 {
     for (int mode = 0; mode < 2; ++mode) {
-        if (mode == 0) {
-            ASSERT_EQ(screen.Init(), 0);
-        } else {
-            screen.ToggleFullScreen();
-        }
+        ASSERT_NO_FATAL_FAILURE(EnterMode(mode));
         const int restores = device.RestoreCount();
         screen.Primary()->SetLost(true);
         screen.Present();
