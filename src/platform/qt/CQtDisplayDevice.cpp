@@ -1,0 +1,20 @@
+#include "platform/qt/CQtDisplayDevice.h"
+
+#include "app/CMainFrame.h"
+#include "app/CNesView.h"
+#include "platform/qt/CQtShell.h"
+
+void CQtDisplayDevice::OnPresented(const CSurface& primary)
+{
+    CMainFrame* frame = m_shell.MainFrame();
+    if (m_shell.OnFramePresented() && frame) {
+        frame->View()->ShowFrame(primary);
+    }
+}
+
+void CQtDisplayDevice::OnCooperativeLevel(bool fullScreen)
+{
+    if (CMainFrame* frame = m_shell.MainFrame()) {
+        frame->RequestFullScreen(fullScreen);
+    }
+}

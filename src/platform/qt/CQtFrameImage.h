@@ -1,0 +1,44 @@
+#pragma once
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CPalette;
+class CSurface;
+
+// The presented frame as a 320 by 240 32-bit image: each present converts the primary
+// surface through its palette once, so the view only has to scale a small true-colour image.
+class CQtFrameImage {
+public:
+    static constexpr int FRAME_WIDTH = 320;
+    static constexpr int FRAME_HEIGHT = 240;
+
+    CQtFrameImage();
+
+    // Converts an 8-bit surface through its palette; a surface without a palette is shown
+    // with the colours of the last palette seen.
+    void Convert(const CSurface& surface);
+
+    const QImage& Image() const { return m_image; }
+    // False until the first frame: the view then shows its plain background.
+    bool HasFrame() const { return m_bHasFrame; }
+
+    // Full screen keeps the frame's 4:3 shape; the window stretches it over the client area.
+    bool KeepsAspect() const { return m_bKeepAspect; }
+    void SetKeepAspect(bool keep) { m_bKeepAspect = keep; }
+    // Where the frame goes in an area of the given size: all of it, or the largest centred
+    // 4:3 rectangle.
+    QRect TargetRect(const QSize& area) const;
+
+private:
+    void UpdateColours(const std::shared_ptr<CPalette>& palette);
+
+    QImage m_image;
+    std::shared_ptr<CPalette> m_pPalette;
+    std::array<uint32_t, 256> m_colours{};
+    bool m_bHasFrame = false;
+    bool m_bKeepAspect = false;
+};

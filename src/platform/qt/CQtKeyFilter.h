@@ -1,0 +1,41 @@
+#pragma once
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+class CKeySource;
+class QKeyEvent;
+class QWidget;
+
+// Turns the key events of one window into the key source's 256-byte state, indexed by the
+// DirectInput key codes of the physical keys. Keys are read only while that window has the
+// focus, and every key reads as up once it loses it. While a game runs, Alt (Start and A)
+// and the Alt menu mnemonics are kept from the menu bar; Alt+Enter still reaches its command.
+class CQtKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    CQtKeyFilter(CKeySource& keys, QWidget& window, std::function<bool()> isRunning);
+
+    // The DirectInput code of a key: by its X key code (the evdev code plus 8, as xcb and
+    // Wayland report it), or by its Qt key where the platform gives no key code; 0 for a key
+    // without a code.
+    static uint8_t DirectInputCode(quint32 nativeScanCode, int qtKey);
+
+signals:
+    // Caps Lock, Num Lock and Scroll Lock as the last key event in the window showed them.
+    void LockKeysChanged(bool caps, bool num, bool scroll);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool IsInWindow(QObject* watched) const;
+    bool HandleKey(QObject* watched, QKeyEvent* event);
+    bool HandleShortcutOverride(QObject* watched, QKeyEvent* event);
+    void UpdateLockKeys(const QKeyEvent* event);
+
+    CKeySource& m_keys;
+    QWidget& m_window;
+    std::function<bool()> m_isRunning;
+    bool m_bScrollLock = false;
+};

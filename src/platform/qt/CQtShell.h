@@ -1,0 +1,71 @@
+#pragma once
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+
+#include "platform/IShell.h"
+
+class CMainFrame;
+
+// The shell on Qt: the main frame, both message boxes, the file chooser and the event pump of
+// the main loop. Events are taken at most about once a millisecond while a game runs and
+// always after a present, which is also where the game is paced to the NES frame rate.
+class CQtShell : public IShell {
+public:
+    // The NES frame rate, whatever the monitor's.
+    static constexpr double FRAMES_PER_SECOND = 60.0988;
+
+    CQtShell();
+
+    void SetMainFrame(CMainFrame* frame);
+    CMainFrame* MainFrame() const { return m_pFrame; }
+
+    void ShowMessage(std::string_view text) override;
+    void ShowFailure(std::string_view text) override;
+    bool ChooseRomFile(std::string& path) override;
+
+    bool HasMainWindow() const override { return m_pFrame != nullptr; }
+    Rect GetWindowRect() const override;
+    void SetWindowRect(const Rect& rect) override;
+    // Hides the main frame for good and posts the quit message.
+    void DestroyMainWindow() override;
+
+    void PostQuit(int code) override;
+    bool TakeEvents(bool wait, int& code) override;
+
+    // A frame has been presented; true when the view should show it. Without pacing, frames
+    // are shown (and events taken for them) at most at the NES frame rate: more would only
+    // cost time.
+    bool OnFramePresented();
+    // Pacing on (the default) holds the game to the NES frame rate.
+    void SetPacing(bool pacing) { m_bPacing = pacing; }
+
+    int64_t FramesPresented() const { return m_nFrames; }
+    // Time from the first present to the last.
+    double PresentSeconds() const;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void ShowBox(QMessageBox::Icon icon, const QString& caption, std::string_view text);
+    void PumpEvents();
+    // Takes events until the next frame is due.
+    void WaitForNextFrame();
+
+    QPointer<CMainFrame> m_pFrame;
+    QString m_strLastFolder;
+    QTimer m_paceTimer;
+    bool m_bQuitPosted = false;
+    int m_nQuitCode = 0;
+    bool m_bPacing = true;
+    bool m_bFramePresented = false;
+    int64_t m_nFrames = 0;
+    Clock::time_point m_nextPump;
+    Clock::time_point m_nextFrame;
+    Clock::time_point m_firstPresent;
+    Clock::time_point m_lastPresent;
+    Clock::time_point m_lastShown;
+};
