@@ -167,12 +167,10 @@ title_frame:
 : rts
 
 play_frame:
-  lda pressed
-  and #BTN_START
-  beq :+
   lda #STATE_PAUSED
-  sta state
-  jmp build_hud
+  jsr switch_on_start
+  bcc :+
+  rts
 : jsr count_frame
   inc anim
   jsr move_player
@@ -183,12 +181,20 @@ play_frame:
 
 ; While paused nothing moves and the frame stays as it is.
 paused_frame:
+  lda #STATE_PLAY
+  ; fall through
+
+; If Start went down this frame, switches to the state in A and rebuilds the
+; status line for it. Returns with carry set when it switched.
+switch_on_start:
+  tay
   lda pressed
   and #BTN_START
+  clc
   beq :+
-  lda #STATE_PLAY
-  sta state
-  jmp build_hud
+  sty state
+  jsr build_hud
+  sec
 : rts
 
 ; Leaves the title: draws the left half of the playfield with rendering and NMI
