@@ -34,6 +34,7 @@ protected:
     }
 
     CKeySource m_source;
+    CKeySource m_otherSource;  // outlives the keyboard, which releases it on destruction
     CKeyboard m_keyboard;
 };
 
@@ -99,7 +100,7 @@ TEST_F(KeyboardTest, AfterReleaseThePollKeepsTheLastState)
 
 TEST_F(KeyboardTest, InitReleasesTheDeviceOfTheEarlierPowerOn)
 {
-    CKeySource second;
+    CKeySource& second = m_otherSource;
     EXPECT_TRUE(m_source.IsAcquired());
     m_keyboard.SetPlatform(&second);
     m_keyboard.Init();
