@@ -610,6 +610,16 @@ TEST_F(PpuRender, FailedLocksSkipDrawingAndTheBackgroundIsRedrawnLater)
     Render();
     EXPECT_EQ(Pixel(8, 8), 0x11);
     EXPECT_EQ(Pixel(16, 8), 0x11);
+
+    // A pattern write alone: the cache is decoded while the background lock fails, and the
+    // redraw still follows at the next frame.
+    m_rig.WriteVram(0x0010, 0x00);
+    m_device.FailStep(DisplayStep::Lock, DISPLAY_ERR_GENERIC, true);
+    Render();
+    EXPECT_EQ(Pixel(8, 8), 0x11);
+    Render();
+    EXPECT_EQ(Pixel(8, 8), FILL) << "row 0 of tile 1 now has value 0";
+    EXPECT_EQ(Pixel(8, 9), 0x11);
 }
 
 }  // namespace
