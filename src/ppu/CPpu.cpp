@@ -38,6 +38,8 @@ constexpr int LAST_SPRITE_Y = 232;
 constexpr int FIRST_UNHIDDEN_COLUMN = 9;
 constexpr int QUADRANT_WIDTH = 256;
 constexpr int QUADRANT_HEIGHT = 240;
+// The value 1 in each byte of a 64-bit word.
+constexpr uint64_t EVERY_LANE = 0x0101010101010101ull;
 }  // namespace
 
 void CPpu::PowerOn(CByteBuffer& cpuRam, CByteBuffer& nameTableRam, bool verticalMirroring,
@@ -314,8 +316,13 @@ void CPpu::RedrawBackground()
 
 void CPpu::DrawBackgroundTile(int quadrant, int nameTable, int row, int column, uint8_t tile)
 {
+    // A tile row is eight byte lanes of one 64-bit word: each lane's two-bit value selects
+    // one of the four colours, all lanes at once.
     const uint8_t* palette = m_backgroundPalette + GetAttributeBits(nameTable, row, column);
-    const uint8_t colours[4] = {palette[0], palette[1], palette[2], palette[3]};
+    const uint64_t colour0 = palette[0] * EVERY_LANE;
+    const uint64_t colour1 = palette[1] * EVERY_LANE;
+    const uint64_t colour2 = palette[2] * EVERY_LANE;
+    const uint64_t colour3 = palette[3] * EVERY_LANE;
     const CPatternTile& pattern = m_patternCache[(m_control & CONTROL_BACKGROUND_TABLE) ? 1 : 0][tile];
     const int left = (quadrant & 1) * QUADRANT_WIDTH + column * 8;
     const int top = (quadrant >> 1) * QUADRANT_HEIGHT + row * 8;
@@ -324,12 +331,14 @@ void CPpu::DrawBackgroundTile(int quadrant, int nameTable, int row, int column, 
         if (!target) {
             return;
         }
-        const uint8_t* values = pattern.Row(y);
-        uint8_t pixels[8];
-        for (int x = 0; x < 8; ++x) {
-            pixels[x] = colours[values[x]];
-        }
-        std::memcpy(target + left, pixels, sizeof pixels);
+        uint64_t values;
+        std::memcpy(&values, pattern.Row(y), sizeof values);
+        const uint64_t bit0 = (values & EVERY_LANE) * 0xFF;  // 0xFF in lanes of value 1 or 3
+        const uint64_t bit1 = ((values >> 1) & EVERY_LANE) * 0xFF;  // 0xFF in lanes of value 2 or 3
+        const uint64_t lowPair = colour0 ^ (bit0 & (colour0 ^ colour1));
+        const uint64_t highPair = colour2 ^ (bit0 & (colour2 ^ colour3));
+        const uint64_t pixels = lowPair ^ (bit1 & (lowPair ^ highPair));
+        std::memcpy(target + left, &pixels, sizeof pixels);
     }
 }
 

@@ -199,6 +199,27 @@ TEST_F(PpuRender, FrameIsTheScrolledWindowOfTheBackground)
         m_rig.WriteVram(static_cast<uint16_t>(0x3F00 + i), static_cast<uint8_t>(i % 3 == 0 ? 0 : 0x10 + i));
     }
     Write(0x2001, 0x0A);
+    Render();
+    // Every background pixel against a plain decode of the four name tables (vertical
+    // mirroring: tables 0 and 2 at $000, 1 and 3 at $400 of name-table memory).
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 512; ++x) {
+            const int table = ((y / 240) * 2 + x / 256) & 1;
+            const int row = (y % 240) / 8;
+            const int column = (x % 256) / 8;
+            const auto at = [&](int offset) {
+                return m_rig.m_nameTableRam.Read(static_cast<uint16_t>(table * 0x400 + offset));
+            };
+            const uint8_t tile = at(row * 32 + column);
+            const int shift = (row & 2) * 2 + (column & 2);
+            const int attribute = (at(0x3C0 + (row / 4) * 8 + column / 4) >> shift) & 3;
+            const int bit = 7 - x % 8;
+            const int low = (m_rig.m_mapper.m_chr[tile * 16 + y % 8] >> bit) & 1;
+            const int high = (m_rig.m_mapper.m_chr[tile * 16 + y % 8 + 8] >> bit) & 1;
+            const int entry = attribute * 4 + high * 2 + low;
+            ASSERT_EQ(BackgroundPixel(x, y), entry % 3 == 0 ? 0 : 0x10 + entry) << x << "," << y;
+        }
+    }
     const struct {
         std::vector<uint8_t> writes;
         int x;
