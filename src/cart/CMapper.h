@@ -8,4 +8,8 @@ public:
     virtual ~CMapper() = default;
     virtual uint8_t Read(uint16_t /*address*/) { return 0; }
     virtual void Write(uint16_t /*address*/, uint8_t /*value*/) {}
+    // The 256 bytes that Read answers for the page holding address, when they are plain
+    // memory that stays put and that Write never changes; null when Read must be asked.
+    // The CPU bus reads such pages directly.
+    virtual const uint8_t* ReadPage(uint16_t /*address*/) { return nullptr; }
 };

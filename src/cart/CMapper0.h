@@ -15,8 +15,13 @@ public:
 
     uint8_t Read(uint16_t address) override;
     void Write(uint16_t address, uint8_t value) override;
+    // PRG and save-RAM pages lie fully inside their buffers; pattern pages are left to Read.
+    const uint8_t* ReadPage(uint16_t address) override;
 
 private:
+    uint16_t PrgOffset(uint16_t address) const;
+    static uint16_t SaveRamOffset(uint16_t address) { return static_cast<uint16_t>(address - 0x6000); }
+
     int32_t m_nPrgSize;
     CByteBuffer* m_pPrgRom;
     CByteBuffer* m_pChrRom;

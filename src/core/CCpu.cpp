@@ -1,6 +1,5 @@
 #include "core/CCpu.h"
 
-#include "core/CMemoryBus.h"
 #include "core/COpcodeTable.h"
 
 namespace {
@@ -36,12 +35,6 @@ void CCpu::Reset()
     m_x = 0;
     m_y = 0;
     m_pc = m_pBus->Read16(RESET_VECTOR);
-}
-
-uint8_t CCpu::FetchOpcode()
-{
-    m_opcode = m_pBus->Read(m_pc);
-    return m_opcode;
 }
 
 void CCpu::Nmi(int32_t& cycles)
@@ -256,15 +249,39 @@ void CCpu::Brk(uint16_t operand)
 
 bool CCpu::Execute(int32_t& cycles)
 {
-    const OpcodeInfo info = OPCODE_TABLE[m_opcode];
-    if (info.cycles == 0) {
-        return false;
-    }
-    cycles += info.cycles;
-    const uint16_t operand = static_cast<uint16_t>(m_pc + 1);
-    m_pc = static_cast<uint16_t>(m_pc + info.length);
+    return HANDLERS[m_opcode](*this, cycles);
+}
 
-    switch (m_opcode) {
+// An undefined opcode changes nothing and reports false.
+template <uint8_t OPCODE>
+bool CCpu::Run(CCpu& cpu, int32_t& cycles)
+{
+    constexpr OpcodeInfo INFO = OPCODE_TABLE[OPCODE];
+    if constexpr (INFO.cycles == 0) {
+        return false;
+    } else {
+        cycles += INFO.cycles;
+        const uint16_t operand = static_cast<uint16_t>(cpu.m_pc + 1);
+        cpu.m_pc = static_cast<uint16_t>(cpu.m_pc + INFO.length);
+        cpu.Perform<OPCODE>(operand, cycles);
+        return true;
+    }
+}
+
+template <std::size_t... OPCODES>
+constexpr std::array<CCpu::Handler, 256> CCpu::MakeHandlers(std::index_sequence<OPCODES...>)
+{
+    return {&CCpu::Run<static_cast<uint8_t>(OPCODES)>...};
+}
+
+constinit const std::array<CCpu::Handler, 256> CCpu::HANDLERS =
+    MakeHandlers(std::make_index_sequence<256>());
+
+// Undefined opcodes never get here: Run turns them away.
+template <uint8_t OPCODE>
+void CCpu::Perform(uint16_t operand, int32_t& cycles)
+{
+    switch (OPCODE) {
     case 0x09: Assign(m_a, m_a | Fetch<M::Immediate>(operand)); break;
     case 0x05: Assign(m_a, m_a | Fetch<M::ZeroPage>(operand)); break;
     case 0x15: Assign(m_a, m_a | Fetch<M::ZeroPageX>(operand)); break;
@@ -442,5 +459,4 @@ bool CCpu::Execute(int32_t& cycles)
     case 0xEA: // NOP
     default: break;
     }
-    return true;
 }

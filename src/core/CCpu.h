@@ -1,7 +1,11 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
-class CMemoryBus;
+#include "core/CMemoryBus.h"
+
 enum class AddressMode : uint8_t;
 
 // The 6502-family CPU: no decimal arithmetic, no maskable interrupt, a 16-bit stack pointer.
@@ -17,7 +21,11 @@ public:
     bool Step(int32_t& cycles) { FetchOpcode(); return Execute(cycles); }
     // Step in two halves, for a caller that looks at each opcode before it runs (a trace):
     // FetchOpcode reads the byte at PC once into m_opcode; Execute runs m_opcode.
-    uint8_t FetchOpcode();
+    uint8_t FetchOpcode()
+    {
+        m_opcode = m_pBus->Read(m_pc);
+        return m_opcode;
+    }
     bool Execute(int32_t& cycles);
     void Nmi(int32_t& cycles);
 
@@ -32,6 +40,18 @@ public:
     void SetRegisters(uint8_t a, uint8_t x, uint8_t y, uint8_t p, uint16_t sp, uint16_t pc);
 
 private:
+    // One small function per opcode byte, chosen by a table lookup on it. Each adds its
+    // constant cycle count and length, so the next PC never waits for a table read.
+    using Handler = bool (*)(CCpu& cpu, int32_t& cycles);
+    template <uint8_t OPCODE>
+    static bool Run(CCpu& cpu, int32_t& cycles);
+    template <std::size_t... OPCODES>
+    static constexpr std::array<Handler, 256> MakeHandlers(std::index_sequence<OPCODES...>);
+    static const std::array<Handler, 256> HANDLERS;
+    // The operation of one opcode; operand is the address of the byte after the opcode.
+    template <uint8_t OPCODE>
+    void Perform(uint16_t operand, int32_t& cycles);
+
     void Push(uint8_t value);
     void PushWord(uint16_t value);
     uint8_t Pull();

@@ -22,6 +22,29 @@ void CMemoryBus::Connect(CByteBuffer* cpuRam, CMapper* mapper, IPpuPort* ppu,
     m_pPpu = ppu;
     m_pJoypad1 = joypad1;
     m_pJoypad2 = joypad2;
+
+    for (int page = 0; page < 256; ++page) {
+        const uint16_t address = static_cast<uint16_t>(page << 8);
+        if (address < 0x2000) {
+            const int32_t offset = address & 0x0700;
+            m_apReadPage[page] = offset + 256 <= cpuRam->Length() ? cpuRam->Data() + offset : nullptr;
+        } else if (address >= 0x6000) {
+            m_apReadPage[page] = mapper->ReadPage(address);
+        } else {
+            m_apReadPage[page] = nullptr;
+        }
+    }
+}
+
+uint8_t CMemoryBus::ReadDecoded(uint16_t address)
+{
+    if (address < 0x2000) {
+        return m_pCpuRam->Read(address & 0x07FF);
+    }
+    if (address >= 0x6000) {
+        return m_pMapper->Read(address);
+    }
+    return ReadIo(address);
 }
 
 uint8_t CMemoryBus::ReadIo(uint16_t address)

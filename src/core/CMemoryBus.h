@@ -8,23 +8,19 @@ class IPpuPort;
 class IJoypadPort;
 
 // The CPU's address decoder: 2 KB RAM and its mirrors, the PPU registers, the joypad ports
-// and the cartridge. RAM and cartridge accesses, the hot paths, are decided inline.
+// and the cartridge. Reads of RAM and of plain cartridge memory take one table lookup.
 class CMemoryBus {
 public:
     ~CMemoryBus() { m_pCpuRam = nullptr; }
 
+    // Call again whenever one of the buffers behind the RAM or the mapper has been resized.
     void Connect(CByteBuffer* cpuRam, CMapper* mapper, IPpuPort* ppu, IJoypadPort* joypad1,
                  IJoypadPort* joypad2);
 
     uint8_t Read(uint16_t address)
     {
-        if (address < 0x2000) {
-            return m_pCpuRam->Read(address & 0x07FF);
-        }
-        if (address >= 0x6000) {
-            return m_pMapper->Read(address);
-        }
-        return ReadIo(address);
+        const uint8_t* page = m_apReadPage[address >> 8];
+        return page != nullptr ? page[address & 0xFF] : ReadDecoded(address);
     }
 
     void Write(uint16_t address, uint8_t value)
@@ -41,12 +37,20 @@ public:
     // Low byte at address, high byte at the next address (wrapping at $FFFF), in that order.
     uint16_t Read16(uint16_t address)
     {
+        const uint8_t* page = m_apReadPage[address >> 8];
+        if (page != nullptr && (address & 0xFF) != 0xFF) {
+            // Both bytes in one plain page: nothing observes the reads, one lookup serves.
+            const unsigned offset = address & 0xFF;
+            return static_cast<uint16_t>(page[offset] | (page[offset + 1] << 8));
+        }
         const uint8_t low = Read(address);
         const uint8_t high = Read(static_cast<uint16_t>(address + 1));
         return static_cast<uint16_t>(low | (high << 8));
     }
 
 private:
+    // The full address map, for pages without a direct pointer.
+    uint8_t ReadDecoded(uint16_t address);
     // $2000-$5FFF: PPU registers, joypads and the unanswered I/O range.
     uint8_t ReadIo(uint16_t address);
     void WriteIo(uint16_t address, uint8_t value);
@@ -56,4 +60,6 @@ private:
     IPpuPort* m_pPpu = nullptr;
     IJoypadPort* m_pJoypad1 = nullptr;
     IJoypadPort* m_pJoypad2 = nullptr;
+    // Per 256-byte page: where its bytes can be read directly, or null.
+    const uint8_t* m_apReadPage[256] = {};
 };

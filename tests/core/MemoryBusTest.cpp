@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CpuRig.h"
+#include "cart/CMapper0.h"
 
 namespace {
 
@@ -108,6 +109,60 @@ TEST(MemoryBus, Read16ReadsLowThenHighAndWrapsAtTheTop)
     EXPECT_EQ(rig.bus.Read16(0xFFFF), 0xCDAB);
     EXPECT_EQ(rig.mapper.log, (std::vector<Access>{ReadOf(0xFFFC, 0x34), ReadOf(0xFFFD, 0x12),
                                                     ReadOf(0xFFFF, 0xAB)}));
+}
+
+} // namespace
+
+namespace {
+
+// The bus reads RAM and plain cartridge pages directly; every address must still read as
+// the RAM buffer and the mapper answer it, partial pages and short buffers included.
+TEST(MemoryBus, DirectPagesReadExactlyWhatTheBuffersAndMapperAnswer)
+{
+    struct Case {
+        int32_t prgSize;
+        int32_t prgLength; // the buffer may be shorter than the size the header gave
+        int32_t saveLength;
+        int32_t ramLength;
+    };
+    const Case cases[] = {
+        {16384, 16384, 0, 2048},  {32768, 32768, 8192, 2048}, {49152, 49152, 0, 2048},
+        {0, 0, 0, 2048},          {32768, 300, 100, 2048},     {16384, 16384, 8192, 1000},
+    };
+    for (const Case& c : cases) {
+        CByteBuffer prg, chr, save, ram;
+        prg.Resize(c.prgLength);
+        save.Resize(c.saveLength);
+        ram.Resize(c.ramLength);
+        for (int32_t i = 0; i < c.prgLength; ++i) {
+            prg.Write(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 7 + (i >> 8)));
+        }
+        for (int32_t i = 0; i < c.saveLength; ++i) {
+            save.Write(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 3 + 1));
+        }
+        for (int32_t i = 0; i < c.ramLength; ++i) {
+            ram.Write(static_cast<uint16_t>(i), static_cast<uint8_t>(i * 5 + 2));
+        }
+        CMapper0 mapper(&prg, &chr, &save, c.prgSize, false);
+        CRecordingPort ports;
+        CMemoryBus bus;
+        bus.Connect(&ram, &mapper, &ports, &ports, &ports);
+
+        for (int address = 0; address < 0x10000; ++address) {
+            if (address >= 0x2000 && address < 0x6000) {
+                continue;
+            }
+            const uint16_t a = static_cast<uint16_t>(address);
+            const uint8_t expected = a < 0x2000 ? ram.Read(a & 0x07FF) : mapper.Read(a);
+            ASSERT_EQ(bus.Read(a), expected) << c.prgLength << " " << std::hex << address;
+            const uint16_t next = static_cast<uint16_t>(a + 1);
+            if (next < 0x2000 || next >= 0x6000) {
+                const uint8_t high = next < 0x2000 ? ram.Read(next & 0x07FF) : mapper.Read(next);
+                ASSERT_EQ(bus.Read16(a), expected | (high << 8)) << std::hex << address;
+            }
+        }
+        EXPECT_TRUE(ports.log.empty());
+    }
 }
 
 } // namespace
