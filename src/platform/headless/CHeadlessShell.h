@@ -19,8 +19,6 @@ public:
     void PostQuit(int code) override;
     bool TakeEvents(bool wait, int& code) override;
 
-    bool IsQuitPosted() const { return m_bQuitPosted; }
-
 private:
     Rect m_rcWindow{0, 0, 320, 240};
     bool m_bHasMainWindow = true;
