@@ -88,17 +88,23 @@ void BM_FrameUnchangedBackground(benchmark::State& state)
 }
 BENCHMARK(BM_FrameUnchangedBackground)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Frames that each follow one $2007 write at address.
+void RunFramesAfterWrites(benchmark::State& state, CFrameRig& rig, uint16_t address)
+{
+    uint8_t value = 0;
+    for (auto _ : state) {
+        rig.SetAddress(address);
+        rig.m_ppu.WriteRegister(0x2007, value++);
+        rig.m_ppu.StartVBlank();
+        benchmark::ClobberMemory();
+    }
+}
+
 // A name-table write each frame: the whole 512 x 480 background is drawn again.
 void BM_FrameBackgroundRedraw(benchmark::State& state)
 {
     CFrameRig rig(state.range(0) != 0);
-    uint8_t tile = 0;
-    for (auto _ : state) {
-        rig.SetAddress(0x2345);
-        rig.m_ppu.WriteRegister(0x2007, tile++);
-        rig.m_ppu.StartVBlank();
-        benchmark::ClobberMemory();
-    }
+    RunFramesAfterWrites(state, rig, 0x2345);
 }
 BENCHMARK(BM_FrameBackgroundRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -106,13 +112,7 @@ BENCHMARK(BM_FrameBackgroundRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 void BM_FramePatternRebuild(benchmark::State& state)
 {
     CFrameRig rig(false, true);
-    uint8_t value = 0;
-    for (auto _ : state) {
-        rig.SetAddress(0x0123);
-        rig.m_ppu.WriteRegister(0x2007, value++);
-        rig.m_ppu.StartVBlank();
-        benchmark::ClobberMemory();
-    }
+    RunFramesAfterWrites(state, rig, 0x0123);
 }
 BENCHMARK(BM_FramePatternRebuild)->Unit(benchmark::kMicrosecond);
 
