@@ -22,7 +22,7 @@ constexpr uint8_t MASK_BACKGROUND = 0x08;
 constexpr uint8_t MASK_SPRITES = 0x10;
 // Status register bits.
 constexpr uint8_t STATUS_VBLANK = 0x80;
-constexpr uint8_t STATUS_SPRITE_ZERO = 0x40;
+constexpr uint8_t STATUS_BIT_6 = 0x40;  // only ever set by a CPU write
 // Sprite attribute bits.
 constexpr uint8_t SPRITE_BEHIND = 0x20;
 constexpr uint8_t SPRITE_FLIP_H = 0x40;
@@ -211,7 +211,7 @@ void CPpu::StartVBlank()
 
 void CPpu::EndVBlank()
 {
-    m_status &= static_cast<uint8_t>(~(STATUS_VBLANK | STATUS_SPRITE_ZERO));
+    m_status &= static_cast<uint8_t>(~(STATUS_VBLANK | STATUS_BIT_6));
 }
 
 uint16_t CPpu::NameTableIndex(uint16_t address) const
