@@ -107,9 +107,12 @@ uint16_t CCpu::Address(uint16_t operand)
         return bus.Read16(static_cast<uint8_t>(bus.Read(operand) + m_x));
     } else if constexpr (MODE == M::IndirectY) {
         return static_cast<uint16_t>(bus.Read16(bus.Read(operand)) + m_y);
-    } else {
-        static_assert(MODE == M::Indirect);
+    } else if constexpr (MODE == M::Indirect) {
         return bus.Read16(bus.Read16(operand));
+    } else {
+        // Implied, accumulator and relative opcodes never ask for a memory operand; their
+        // handlers still compile every case of Perform.
+        return operand;
     }
 }
 
@@ -128,6 +131,10 @@ void CCpu::Store(uint16_t operand, uint8_t value)
 template <AddressMode MODE, uint8_t (CCpu::*OPERATION)(uint8_t)>
 void CCpu::Modify(uint16_t operand)
 {
+    if constexpr (MODE == M::Accumulator) {
+        m_a = (this->*OPERATION)(m_a);
+        return;
+    }
     const uint16_t address = Address<MODE>(operand);
     const uint8_t result = (this->*OPERATION)(m_pBus->Read(address));
     m_pBus->Write(address, result);
@@ -281,143 +288,47 @@ constinit const std::array<CCpu::Handler, 256> CCpu::HANDLERS =
 template <uint8_t OPCODE>
 void CCpu::Perform(uint16_t operand, int32_t& cycles)
 {
+    constexpr AddressMode MODE = OPCODE_TABLE[OPCODE].mode;
     switch (OPCODE) {
-    case 0x09: Assign(m_a, m_a | Fetch<M::Immediate>(operand)); break;
-    case 0x05: Assign(m_a, m_a | Fetch<M::ZeroPage>(operand)); break;
-    case 0x15: Assign(m_a, m_a | Fetch<M::ZeroPageX>(operand)); break;
-    case 0x0D: Assign(m_a, m_a | Fetch<M::Absolute>(operand)); break;
-    case 0x1D: Assign(m_a, m_a | Fetch<M::AbsoluteX>(operand)); break;
-    case 0x19: Assign(m_a, m_a | Fetch<M::AbsoluteY>(operand)); break;
-    case 0x01: Assign(m_a, m_a | Fetch<M::IndirectX>(operand)); break;
-    case 0x11: Assign(m_a, m_a | Fetch<M::IndirectY>(operand)); break;
+    case 0x09: case 0x05: case 0x15: case 0x0D: case 0x1D: case 0x19: case 0x01: case 0x11:
+        Assign(m_a, m_a | Fetch<MODE>(operand)); // ORA
+        break;
+    case 0x29: case 0x25: case 0x35: case 0x2D: case 0x3D: case 0x39: case 0x21: case 0x31:
+        Assign(m_a, m_a & Fetch<MODE>(operand)); // AND
+        break;
+    case 0x49: case 0x45: case 0x55: case 0x4D: case 0x5D: case 0x59: case 0x41: case 0x51:
+        Assign(m_a, m_a ^ Fetch<MODE>(operand)); // EOR
+        break;
+    case 0x69: case 0x65: case 0x75: case 0x6D: case 0x7D: case 0x79: case 0x61: case 0x71:
+        Adc(Fetch<MODE>(operand));
+        break;
+    case 0xE9: case 0xE5: case 0xF5: case 0xED: case 0xFD: case 0xF9: case 0xE1: case 0xF1:
+        Adc(~Fetch<MODE>(operand)); // SBC is ADC of the inverted operand
+        break;
+    case 0xC9: case 0xC5: case 0xD5: case 0xCD: case 0xDD: case 0xD9: case 0xC1: case 0xD1:
+        Compare(Fetch<MODE>(operand), m_a); // CMP
+        break;
+    case 0xA9: case 0xA5: case 0xB5: case 0xAD: case 0xBD: case 0xB9: case 0xA1: case 0xB1:
+        Assign(m_a, Fetch<MODE>(operand)); // LDA
+        break;
+    case 0x85: case 0x95: case 0x8D: case 0x9D: case 0x99: case 0x81: case 0x91:
+        Store<MODE>(operand, m_a); // STA
+        break;
 
-    case 0x29: Assign(m_a, m_a & Fetch<M::Immediate>(operand)); break;
-    case 0x25: Assign(m_a, m_a & Fetch<M::ZeroPage>(operand)); break;
-    case 0x35: Assign(m_a, m_a & Fetch<M::ZeroPageX>(operand)); break;
-    case 0x2D: Assign(m_a, m_a & Fetch<M::Absolute>(operand)); break;
-    case 0x3D: Assign(m_a, m_a & Fetch<M::AbsoluteX>(operand)); break;
-    case 0x39: Assign(m_a, m_a & Fetch<M::AbsoluteY>(operand)); break;
-    case 0x21: Assign(m_a, m_a & Fetch<M::IndirectX>(operand)); break;
-    case 0x31: Assign(m_a, m_a & Fetch<M::IndirectY>(operand)); break;
+    case 0x0A: case 0x06: case 0x16: case 0x0E: case 0x1E: Modify<MODE, &CCpu::Asl>(operand); break;
+    case 0x2A: case 0x26: case 0x36: case 0x2E: case 0x3E: Modify<MODE, &CCpu::Rol>(operand); break;
+    case 0x4A: case 0x46: case 0x56: case 0x4E: case 0x5E: Modify<MODE, &CCpu::Lsr>(operand); break;
+    case 0x6A: case 0x66: case 0x76: case 0x6E: case 0x7E: Modify<MODE, &CCpu::Ror>(operand); break;
+    case 0xC6: case 0xD6: case 0xCE: case 0xDE: Modify<MODE, &CCpu::Dec>(operand); break;
+    case 0xE6: case 0xF6: case 0xEE: case 0xFE: Modify<MODE, &CCpu::Inc>(operand); break;
 
-    case 0x49: Assign(m_a, m_a ^ Fetch<M::Immediate>(operand)); break;
-    case 0x45: Assign(m_a, m_a ^ Fetch<M::ZeroPage>(operand)); break;
-    case 0x55: Assign(m_a, m_a ^ Fetch<M::ZeroPageX>(operand)); break;
-    case 0x4D: Assign(m_a, m_a ^ Fetch<M::Absolute>(operand)); break;
-    case 0x5D: Assign(m_a, m_a ^ Fetch<M::AbsoluteX>(operand)); break;
-    case 0x59: Assign(m_a, m_a ^ Fetch<M::AbsoluteY>(operand)); break;
-    case 0x41: Assign(m_a, m_a ^ Fetch<M::IndirectX>(operand)); break;
-    case 0x51: Assign(m_a, m_a ^ Fetch<M::IndirectY>(operand)); break;
-
-    case 0x69: Adc(Fetch<M::Immediate>(operand)); break;
-    case 0x65: Adc(Fetch<M::ZeroPage>(operand)); break;
-    case 0x75: Adc(Fetch<M::ZeroPageX>(operand)); break;
-    case 0x6D: Adc(Fetch<M::Absolute>(operand)); break;
-    case 0x7D: Adc(Fetch<M::AbsoluteX>(operand)); break;
-    case 0x79: Adc(Fetch<M::AbsoluteY>(operand)); break;
-    case 0x61: Adc(Fetch<M::IndirectX>(operand)); break;
-    case 0x71: Adc(Fetch<M::IndirectY>(operand)); break;
-
-    // SBC is ADC of the inverted operand.
-    case 0xE9: Adc(~Fetch<M::Immediate>(operand)); break;
-    case 0xE5: Adc(~Fetch<M::ZeroPage>(operand)); break;
-    case 0xF5: Adc(~Fetch<M::ZeroPageX>(operand)); break;
-    case 0xED: Adc(~Fetch<M::Absolute>(operand)); break;
-    case 0xFD: Adc(~Fetch<M::AbsoluteX>(operand)); break;
-    case 0xF9: Adc(~Fetch<M::AbsoluteY>(operand)); break;
-    case 0xE1: Adc(~Fetch<M::IndirectX>(operand)); break;
-    case 0xF1: Adc(~Fetch<M::IndirectY>(operand)); break;
-
-    case 0xC9: Compare(Fetch<M::Immediate>(operand), m_a); break;
-    case 0xC5: Compare(Fetch<M::ZeroPage>(operand), m_a); break;
-    case 0xD5: Compare(Fetch<M::ZeroPageX>(operand), m_a); break;
-    case 0xCD: Compare(Fetch<M::Absolute>(operand), m_a); break;
-    case 0xDD: Compare(Fetch<M::AbsoluteX>(operand), m_a); break;
-    case 0xD9: Compare(Fetch<M::AbsoluteY>(operand), m_a); break;
-    case 0xC1: Compare(Fetch<M::IndirectX>(operand), m_a); break;
-    case 0xD1: Compare(Fetch<M::IndirectY>(operand), m_a); break;
-
-    case 0xA9: Assign(m_a, Fetch<M::Immediate>(operand)); break;
-    case 0xA5: Assign(m_a, Fetch<M::ZeroPage>(operand)); break;
-    case 0xB5: Assign(m_a, Fetch<M::ZeroPageX>(operand)); break;
-    case 0xAD: Assign(m_a, Fetch<M::Absolute>(operand)); break;
-    case 0xBD: Assign(m_a, Fetch<M::AbsoluteX>(operand)); break;
-    case 0xB9: Assign(m_a, Fetch<M::AbsoluteY>(operand)); break;
-    case 0xA1: Assign(m_a, Fetch<M::IndirectX>(operand)); break;
-    case 0xB1: Assign(m_a, Fetch<M::IndirectY>(operand)); break;
-
-    case 0x85: Store<M::ZeroPage>(operand, m_a); break;
-    case 0x95: Store<M::ZeroPageX>(operand, m_a); break;
-    case 0x8D: Store<M::Absolute>(operand, m_a); break;
-    case 0x9D: Store<M::AbsoluteX>(operand, m_a); break;
-    case 0x99: Store<M::AbsoluteY>(operand, m_a); break;
-    case 0x81: Store<M::IndirectX>(operand, m_a); break;
-    case 0x91: Store<M::IndirectY>(operand, m_a); break;
-
-    case 0x0A: m_a = Asl(m_a); break;
-    case 0x06: Modify<M::ZeroPage, &CCpu::Asl>(operand); break;
-    case 0x16: Modify<M::ZeroPageX, &CCpu::Asl>(operand); break;
-    case 0x0E: Modify<M::Absolute, &CCpu::Asl>(operand); break;
-    case 0x1E: Modify<M::AbsoluteX, &CCpu::Asl>(operand); break;
-
-    case 0x2A: m_a = Rol(m_a); break;
-    case 0x26: Modify<M::ZeroPage, &CCpu::Rol>(operand); break;
-    case 0x36: Modify<M::ZeroPageX, &CCpu::Rol>(operand); break;
-    case 0x2E: Modify<M::Absolute, &CCpu::Rol>(operand); break;
-    case 0x3E: Modify<M::AbsoluteX, &CCpu::Rol>(operand); break;
-
-    case 0x4A: m_a = Lsr(m_a); break;
-    case 0x46: Modify<M::ZeroPage, &CCpu::Lsr>(operand); break;
-    case 0x56: Modify<M::ZeroPageX, &CCpu::Lsr>(operand); break;
-    case 0x4E: Modify<M::Absolute, &CCpu::Lsr>(operand); break;
-    case 0x5E: Modify<M::AbsoluteX, &CCpu::Lsr>(operand); break;
-
-    case 0x6A: m_a = Ror(m_a); break;
-    case 0x66: Modify<M::ZeroPage, &CCpu::Ror>(operand); break;
-    case 0x76: Modify<M::ZeroPageX, &CCpu::Ror>(operand); break;
-    case 0x6E: Modify<M::Absolute, &CCpu::Ror>(operand); break;
-    case 0x7E: Modify<M::AbsoluteX, &CCpu::Ror>(operand); break;
-
-    case 0xC6: Modify<M::ZeroPage, &CCpu::Dec>(operand); break;
-    case 0xD6: Modify<M::ZeroPageX, &CCpu::Dec>(operand); break;
-    case 0xCE: Modify<M::Absolute, &CCpu::Dec>(operand); break;
-    case 0xDE: Modify<M::AbsoluteX, &CCpu::Dec>(operand); break;
-
-    case 0xE6: Modify<M::ZeroPage, &CCpu::Inc>(operand); break;
-    case 0xF6: Modify<M::ZeroPageX, &CCpu::Inc>(operand); break;
-    case 0xEE: Modify<M::Absolute, &CCpu::Inc>(operand); break;
-    case 0xFE: Modify<M::AbsoluteX, &CCpu::Inc>(operand); break;
-
-    case 0xA2: Assign(m_x, Fetch<M::Immediate>(operand)); break;
-    case 0xA6: Assign(m_x, Fetch<M::ZeroPage>(operand)); break;
-    case 0xB6: Assign(m_x, Fetch<M::ZeroPageY>(operand)); break;
-    case 0xAE: Assign(m_x, Fetch<M::Absolute>(operand)); break;
-    case 0xBE: Assign(m_x, Fetch<M::AbsoluteY>(operand)); break;
-
-    case 0xA0: Assign(m_y, Fetch<M::Immediate>(operand)); break;
-    case 0xA4: Assign(m_y, Fetch<M::ZeroPage>(operand)); break;
-    case 0xB4: Assign(m_y, Fetch<M::ZeroPageX>(operand)); break;
-    case 0xAC: Assign(m_y, Fetch<M::Absolute>(operand)); break;
-    case 0xBC: Assign(m_y, Fetch<M::AbsoluteX>(operand)); break;
-
-    case 0x86: Store<M::ZeroPage>(operand, m_x); break;
-    case 0x96: Store<M::ZeroPageY>(operand, m_x); break;
-    case 0x8E: Store<M::Absolute>(operand, m_x); break;
-
-    case 0x84: Store<M::ZeroPage>(operand, m_y); break;
-    case 0x94: Store<M::ZeroPageX>(operand, m_y); break;
-    case 0x8C: Store<M::Absolute>(operand, m_y); break;
-
-    case 0xE0: Compare(Fetch<M::Immediate>(operand), m_x); break;
-    case 0xE4: Compare(Fetch<M::ZeroPage>(operand), m_x); break;
-    case 0xEC: Compare(Fetch<M::Absolute>(operand), m_x); break;
-
-    case 0xC0: Compare(Fetch<M::Immediate>(operand), m_y); break;
-    case 0xC4: Compare(Fetch<M::ZeroPage>(operand), m_y); break;
-    case 0xCC: Compare(Fetch<M::Absolute>(operand), m_y); break;
-
-    case 0x24: Bit(Fetch<M::ZeroPage>(operand)); break;
-    case 0x2C: Bit(Fetch<M::Absolute>(operand)); break;
+    case 0xA2: case 0xA6: case 0xB6: case 0xAE: case 0xBE: Assign(m_x, Fetch<MODE>(operand)); break;
+    case 0xA0: case 0xA4: case 0xB4: case 0xAC: case 0xBC: Assign(m_y, Fetch<MODE>(operand)); break;
+    case 0x86: case 0x96: case 0x8E: Store<MODE>(operand, m_x); break;
+    case 0x84: case 0x94: case 0x8C: Store<MODE>(operand, m_y); break;
+    case 0xE0: case 0xE4: case 0xEC: Compare(Fetch<MODE>(operand), m_x); break;
+    case 0xC0: case 0xC4: case 0xCC: Compare(Fetch<MODE>(operand), m_y); break;
+    case 0x24: case 0x2C: Bit(Fetch<MODE>(operand)); break;
 
     case 0x10: Branch(!TestFlag(BIT_N), operand, cycles); break;
     case 0x30: Branch(TestFlag(BIT_N), operand, cycles); break;
@@ -428,8 +339,7 @@ void CCpu::Perform(uint16_t operand, int32_t& cycles)
     case 0xD0: Branch(!TestFlag(BIT_Z), operand, cycles); break;
     case 0xF0: Branch(TestFlag(BIT_Z), operand, cycles); break;
 
-    case 0x4C: m_pc = Address<M::Absolute>(operand); break;
-    case 0x6C: m_pc = Address<M::Indirect>(operand); break;
+    case 0x4C: case 0x6C: m_pc = Address<MODE>(operand); break; // JMP
     case 0x20: Jsr(operand); break;
     case 0x60: Rts(); break;
     case 0x40: Rti(); break;

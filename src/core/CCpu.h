@@ -67,7 +67,8 @@ private:
     uint8_t Fetch(uint16_t operand);
     template <AddressMode MODE>
     void Store(uint16_t operand, uint8_t value);
-    // Read-modify-write of a memory operand: one read, one write.
+    // Shift, rotate, increment or decrement of A, or of a memory operand with one read and
+    // one write.
     template <AddressMode MODE, uint8_t (CCpu::*OPERATION)(uint8_t)>
     void Modify(uint16_t operand);
     void Assign(uint8_t& reg, uint8_t value);

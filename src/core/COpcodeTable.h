@@ -20,10 +20,12 @@ enum class AddressMode : uint8_t {
     Relative,
 };
 
-// Cycles an opcode adds and bytes it occupies; cycles 0 marks an undefined opcode.
+// Cycles an opcode adds, bytes it occupies and how it finds its operand; cycles 0 marks an
+// undefined opcode.
 struct OpcodeInfo {
     uint8_t cycles = 0;
     uint8_t length = 0;
+    AddressMode mode = AddressMode::Implied;
 };
 
 namespace opcode_table {
@@ -114,7 +116,7 @@ constexpr void AddGroup(std::array<OpcodeInfo, 256>& table, const int (&rows)[RO
     for (const auto& row : rows) {
         for (std::size_t column = 0; column < COLUMNS; ++column) {
             if (row[column] != NONE) {
-                table[row[column]] = {cycles[column], LengthOf(modes[column])};
+                table[row[column]] = {cycles[column], LengthOf(modes[column]), modes[column]};
             }
         }
     }
@@ -126,7 +128,7 @@ constexpr std::array<OpcodeInfo, 256> Build()
     AddGroup(table, GROUP1, GROUP1_MODES, GROUP1_CYCLES);
     AddGroup(table, GROUP2, GROUP2_MODES, GROUP2_CYCLES);
     for (const Entry& entry : OTHERS) {
-        table[entry.opcode] = {entry.cycles, LengthOf(entry.mode)};
+        table[entry.opcode] = {entry.cycles, LengthOf(entry.mode), entry.mode};
     }
     return table;
 }
@@ -142,6 +144,6 @@ constexpr int CountDefined(const std::array<OpcodeInfo, 256>& table)
 
 } // namespace opcode_table
 
-// The cycle count and length of every opcode byte.
+// The cycle count, length and addressing mode of every opcode byte.
 inline constexpr std::array<OpcodeInfo, 256> OPCODE_TABLE = opcode_table::Build();
 static_assert(opcode_table::CountDefined(OPCODE_TABLE) == 151);

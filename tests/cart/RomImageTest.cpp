@@ -41,10 +41,21 @@ protected:
                                  + testing::UnitTest::GetInstance()->current_test_info()->name()
                                  + ".nes";
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        if (!bytes.empty()) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+        }
         std::fclose(file);
         m_paths.push_back(path);
         return path;
+    }
+    // Both passes as a power-on runs them, the buffers sized from the header in between.
+    void LoadBoth(const std::string& path, RomInfo& info, CByteBuffer& prg, CByteBuffer& chr)
+    {
+        ASSERT_TRUE(ReadRomHeader(path, info, messages));
+        prg.Resize(info.prgSize);
+        chr.Resize(info.chrSize);
+        ASSERT_TRUE(LoadRomImage(path, info.prgSize, prg, info.chrSize, chr, info.trainer,
+                                 info.chrRam, messages));
     }
     void TearDown() override
     {
@@ -149,15 +160,9 @@ TEST_F(RomImage, ImagePassCopiesPrgThenChrAndSkipsTheTrainer)
     Bytes bytes = Header(1, 1, 0x04);
     bytes.insert(bytes.end(), 512, 0xEE);
     bytes = Image(bytes, 16384 + 8192);
-    const std::string path = Write(bytes);
     RomInfo info;
-    ASSERT_TRUE(ReadRomHeader(path, info, messages));
-
     CByteBuffer prg, chr;
-    prg.Resize(info.prgSize);
-    chr.Resize(info.chrSize);
-    ASSERT_TRUE(LoadRomImage(path, info.prgSize, prg, info.chrSize, chr, info.trainer,
-                             info.chrRam, messages));
+    LoadBoth(Write(bytes), info, prg, chr);
     EXPECT_EQ(prg.Read(0), 0x00);
     EXPECT_EQ(prg.Read(0x1FF), 0xFF);
     EXPECT_EQ(prg.Read(0x3FFF), 0xFF);
@@ -169,16 +174,11 @@ TEST_F(RomImage, ImagePassCopiesPrgThenChrAndSkipsTheTrainer)
 TEST_F(RomImage, PatternRamTakesNothingFromTheFile)
 {
     // Whatever follows the PRG data is not pattern data when byte 5 is 0.
-    const std::string path = Write(Image(Header(1, 0), 16384 + 100, 3));
     RomInfo info;
-    ASSERT_TRUE(ReadRomHeader(path, info, messages));
-    ASSERT_TRUE(info.chrRam);
-
     CByteBuffer prg, chr;
-    prg.Resize(info.prgSize);
-    chr.Resize(info.chrSize);
-    ASSERT_TRUE(LoadRomImage(path, info.prgSize, prg, info.chrSize, chr, info.trainer,
-                             info.chrRam, messages));
+    LoadBoth(Write(Image(Header(1, 0), 16384 + 100, 3)), info, prg, chr);
+    ASSERT_TRUE(info.chrRam);
+    ASSERT_EQ(chr.Length(), 8192);
     EXPECT_EQ(prg.Read(1), 3);
     for (int i = 0; i < chr.Length(); ++i) {
         ASSERT_EQ(chr.Data()[i], 0) << i;

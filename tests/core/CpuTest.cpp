@@ -4,6 +4,12 @@
 
 namespace {
 
+// The three bytes an interrupt pushes with SP = $01FF: PC high, PC low, P.
+std::vector<uint8_t> InterruptFrame(const CpuRig& rig)
+{
+    return {rig.Peek(0x01FF), rig.Peek(0x01FE), rig.Peek(0x01FD)};
+}
+
 TEST(Cpu, ResetLoadsTheVectorAndClearsTheRegisters)
 {
     CpuRig rig;
@@ -92,9 +98,7 @@ TEST(Cpu, BrkPushesItsAddressPlusTwoAndPThenSetsBAndI)
     rig.Poke(0xFFFE, {0x00, 0x90});
     rig.Poke(0x9000, {0x40}); // RTI
     ASSERT_TRUE(rig.Run({0x00, 0xEA}));
-    EXPECT_EQ(rig.Peek(0x01FF), 0x80);
-    EXPECT_EQ(rig.Peek(0x01FE), 0x02);
-    EXPECT_EQ(rig.Peek(0x01FD), 0x20);
+    EXPECT_EQ(InterruptFrame(rig), (std::vector<uint8_t>{0x80, 0x02, 0x20}));
     EXPECT_EQ(rig.cpu.SP(), 0x01FC);
     EXPECT_EQ(rig.cpu.P(), 0x34);
     EXPECT_EQ(rig.cpu.PC(), 0x9000);
@@ -255,9 +259,7 @@ TEST(Cpu, NmiPushesPcAndUnchangedP)
     rig.cpu.SetRegisters(0, 0, 0, 0xA5, 0x01FF, 0xC123);
     rig.Poke(0xFFFA, {0x00, 0x90});
     rig.cpu.Nmi(rig.cycles);
-    EXPECT_EQ(rig.Peek(0x01FF), 0xC1);
-    EXPECT_EQ(rig.Peek(0x01FE), 0x23);
-    EXPECT_EQ(rig.Peek(0x01FD), 0xA5);
+    EXPECT_EQ(InterruptFrame(rig), (std::vector<uint8_t>{0xC1, 0x23, 0xA5}));
     EXPECT_EQ(rig.cpu.P(), 0xA5);
     EXPECT_EQ(rig.cpu.SP(), 0x01FC);
     EXPECT_EQ(rig.cpu.PC(), 0x9000);
