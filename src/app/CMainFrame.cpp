@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -193,16 +194,26 @@ void CMainFrame::ApplyDisplayMode()
     m_pView->SetKeepAspect(m_bFullScreen);
     if (m_bFullScreen) {
         showFullScreen();
+        // Without a window manager to honour the full-screen state the window is sized to
+        // the screen itself.
+        setGeometry(screen()->geometry());
     } else {
         showNormal();
     }
     m_pView->setFocus();
 }
 
-QRect CMainFrame::WindowRect() const
+QRect CMainFrame::WindowRect()
 {
-    const QRect client = isFullScreen() ? normalGeometry() : geometry();
-    return client.marginsAdded(m_frameMargins);
+    if (isFullScreen()) {
+        return normalGeometry().marginsAdded(m_frameMargins);
+    }
+    // The decorations are measured while the window has them, for SetWindowRect.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    m_frameMargins = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                              outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    return outer;
 }
 
 void CMainFrame::SetWindowRect(const QRect& rect)
@@ -210,28 +221,6 @@ void CMainFrame::SetWindowRect(const QRect& rect)
     ApplyDisplayMode();
     setGeometry(rect.marginsRemoved(m_frameMargins));
     show();
-}
-
-void CMainFrame::TrackFrameMargins()
-{
-    if (isVisible() && !isFullScreen()) {
-        const QRect outer = frameGeometry();
-        const QRect inner = geometry();
-        m_frameMargins = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                                  outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    }
-}
-
-void CMainFrame::moveEvent(QMoveEvent* event)
-{
-    QMainWindow::moveEvent(event);
-    TrackFrameMargins();
-}
-
-void CMainFrame::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    TrackFrameMargins();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -43,13 +43,11 @@ public:
     void ApplyDisplayMode();
 
     // The frame rectangle the window has, or returns to, outside full screen.
-    QRect WindowRect() const;
+    QRect WindowRect();
     void SetWindowRect(const QRect& rect);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -60,7 +58,6 @@ private:
     void ShowLockKeys(bool caps, bool num, bool scroll);
     void ToggleStatusBar();
     void ShowAboutBox();
-    void TrackFrameMargins();
 
     CNesApp& m_app;
     IShell& m_shell;

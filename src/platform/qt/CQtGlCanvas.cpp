@@ -1,5 +1,6 @@
 #include "platform/qt/CQtGlCanvas.h"
 
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPalette>
 
@@ -46,7 +47,22 @@ CQtGlCanvas::~CQtGlCanvas()
 bool CQtGlCanvas::IsAvailable()
 {
     QOpenGLContext probe;
-    return probe.create();
+    QOffscreenSurface surface;
+    surface.create();
+    if (!probe.create() || !probe.makeCurrent(&surface)) {
+        return false;
+    }
+    // A software rasterizer composes the whole window on the processor each frame, which
+    // costs more than scaling the small image with QPainter.
+    const auto* renderer = reinterpret_cast<const char*>(probe.functions()->glGetString(GL_RENDERER));
+    const QString name = QString::fromLatin1(renderer ? renderer : "");
+    probe.doneCurrent();
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (name.contains(QLatin1String(software), Qt::CaseInsensitive)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CQtGlCanvas::initializeGL()

@@ -15,7 +15,7 @@ public:
     CQtGlCanvas(const CQtFrameImage& frame, QWidget* parent);
     ~CQtGlCanvas() override;
 
-    // True when an OpenGL context can be made on this platform.
+    // True when an OpenGL context on graphics hardware can be made on this platform.
     static bool IsAvailable();
 
 protected:

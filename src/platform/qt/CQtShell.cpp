@@ -62,7 +62,7 @@ void CQtShell::ShowBox(QMessageBox::Icon icon, const QString& caption, std::stri
 
 bool CQtShell::ChooseRomFile(std::string& path)
 {
-    QFileDialog dialog(m_pFrame, QString(), m_strLastFolder, ROM_FILTER);
+    QFileDialog dialog(m_pFrame, QStringLiteral("Open"), m_strLastFolder, ROM_FILTER);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setWindowModality(Qt::ApplicationModal);
