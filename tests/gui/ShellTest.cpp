@@ -37,19 +37,24 @@ BoxSeen SeeBox(const std::function<void()>& show)
 TEST(QtShell, MessageBoxesHaveTheirCaptionsIconsAndOkButton)
 {
     CDesktop<> desktop;
-    const BoxSeen message = SeeBox([&] { desktop.shell.ShowMessage("Unsupported Mapper"); });
-    EXPECT_EQ(message.caption, "velocanth");
-    EXPECT_EQ(message.text, "Unsupported Mapper");
-    EXPECT_EQ(message.icon, QMessageBox::Warning);
-    EXPECT_EQ(message.buttons, QMessageBox::Ok);
-    EXPECT_TRUE(message.modal);
-
-    const BoxSeen failure = SeeBox([&] { desktop.shell.ShowFailure("SetDisplayMode FAILED"); });
-    EXPECT_EQ(failure.caption, "Velocanth NES Emulator");
-    EXPECT_EQ(failure.text, "SetDisplayMode FAILED");
-    EXPECT_EQ(failure.icon, QMessageBox::NoIcon);
-    EXPECT_EQ(failure.buttons, QMessageBox::Ok);
-    EXPECT_TRUE(failure.modal);
+    struct Case {
+        void (CQtShell::*show)(std::string_view);
+        const char* text;
+        const char* caption;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {&CQtShell::ShowMessage, "Unsupported Mapper", "velocanth", QMessageBox::Warning},
+        {&CQtShell::ShowFailure, "SetDisplayMode FAILED", "Velocanth NES Emulator", QMessageBox::NoIcon},
+    };
+    for (const Case& c : cases) {
+        const BoxSeen seen = SeeBox([&] { (desktop.shell.*c.show)(c.text); });
+        EXPECT_EQ(seen.caption, c.caption);
+        EXPECT_EQ(seen.text, c.text);
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+        EXPECT_TRUE(seen.modal);
+    }
 }
 
 TEST(QtShell, FileChooserFiltersNesFilesAndReopensInTheFolderLastUsed)
