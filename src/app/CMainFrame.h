@@ -33,6 +33,7 @@ public:
     CMainFrame(CNesApp& app, IShell& shell, CKeySource& keys);
 
     CNesView* View() const { return m_pView; }
+    CQtKeyFilter* KeyFilter() const { return m_pKeyFilter; }
     // The action that carries a command; null for an unknown identifier.
     QAction* CommandAction(int id) const;
     void OnCommand(int id);

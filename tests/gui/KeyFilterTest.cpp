@@ -69,11 +69,15 @@ TEST(KeyFilter, KeysOfTheFocusedWindowReachTheKeyboardAndAllReadUpWhenItLosesThe
     EXPECT_EQ(keyboard.IsKeyDown(NES_KEY_RIGHT), 0x80);
     EXPECT_EQ(keyboard.IsKeyDown(NES_KEY_START), 0);
 
-    // An auto-repeated release leaves the key down; a real one lets it go.
+    // An auto-repeated release leaves the key down; a real one lets it go, but a key pressed
+    // in this frame stays down until the frame ends, so a quick tap still reaches the game.
     SendKey(view, QEvent::KeyRelease, KEYS[5], true);
     EXPECT_EQ(KeyState(desktop.keys, 0xB8), 0x80);
     SendKey(view, QEvent::KeyRelease, KEYS[5]);
+    EXPECT_EQ(KeyState(desktop.keys, 0xB8), 0x80);
+    desktop.frame.KeyFilter()->EndFrame();
     EXPECT_EQ(KeyState(desktop.keys, 0xB8), 0);
+    EXPECT_EQ(KeyState(desktop.keys, 0xCD), 0x80);
 
     // Another window's key presses are not read, but its releases still count.
     QWidget other;

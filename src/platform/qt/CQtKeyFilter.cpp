@@ -100,6 +100,17 @@ uint8_t CQtKeyFilter::DirectInputCode(quint32 nativeScanCode, int qtKey)
     return 0;
 }
 
+void CQtKeyFilter::EndFrame()
+{
+    for (size_t code = 0; code < m_releasePending.size(); ++code) {
+        if (m_releasePending.test(code)) {
+            m_keys.SetKey(static_cast<uint8_t>(code), false);
+        }
+    }
+    m_pressedThisFrame.reset();
+    m_releasePending.reset();
+}
+
 bool CQtKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -112,6 +123,8 @@ bool CQtKeyFilter::eventFilter(QObject* watched, QEvent* event)
         // A key released elsewhere never reaches this window: no button may stay held.
         if (watched == &m_window) {
             m_keys.ReleaseAllKeys();
+            m_pressedThisFrame.reset();
+            m_releasePending.reset();
         }
         break;
     default:
@@ -133,10 +146,16 @@ bool CQtKeyFilter::HandleKey(QObject* watched, QKeyEvent* event)
     if (event->type() == QEvent::KeyPress) {
         if (inWindow && code) {
             m_keys.SetKey(code, true);
+            m_pressedThisFrame.set(code);
+            m_releasePending.reset(code);
         }
     } else if (code && !event->isAutoRepeat()) {
         // A release counts wherever it lands, so a key held into a menu does not stick.
-        m_keys.SetKey(code, false);
+        if (m_pressedThisFrame.test(code)) {
+            m_releasePending.set(code);
+        } else {
+            m_keys.SetKey(code, false);
+        }
     }
     if (!inWindow) {
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +22,11 @@ public:
     // without a code.
     static uint8_t DirectInputCode(quint32 nativeScanCode, int qtKey);
 
+    // A frame has been presented. A key pressed since the previous frame stays down until
+    // now even if it was released at once, so a quick tap taken in the same batch of events
+    // as its press still reaches the game.
+    void EndFrame();
+
 signals:
     // Caps Lock, Num Lock and Scroll Lock as the last key event in the window showed them.
     void LockKeysChanged(bool caps, bool num, bool scroll);
@@ -38,4 +44,6 @@ private:
     QWidget& m_window;
     std::function<bool()> m_isRunning;
     bool m_bScrollLock = false;
+    std::bitset<256> m_pressedThisFrame;
+    std::bitset<256> m_releasePending;
 };
