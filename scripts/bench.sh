@@ -8,7 +8,7 @@ build="${BENCH_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 for b in "$build"/bench/bench_*; do
-  [ -x "$b" ] && "$b"
+  if [ -f "$b" ] && [ -x "$b" ]; then "$b"; fi
 done
 # Frames per second each cartridge must reach: one whose background never changes, and one
 # that rewrites a name-table byte (a whole background redraw) every frame.

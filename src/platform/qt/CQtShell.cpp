@@ -17,6 +17,9 @@ const Clock::duration FRAME_PERIOD =
     std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / CQtShell::FRAMES_PER_SECOND));
 // Events are taken at most this often between presents.
 constexpr auto PUMP_INTERVAL = std::chrono::milliseconds(1);
+// The loop offers events once per scanline, far more often than they need taking; the clock
+// is read only at every this many offers, since reading it costs more than a scanline's check.
+constexpr int OFFERS_PER_CLOCK_CHECK = 16;
 // A game further behind than this (after a modal dialog, say) starts its pace afresh instead
 // of racing to catch up.
 constexpr auto MAX_LAG = std::chrono::milliseconds(100);
@@ -124,8 +127,11 @@ bool CQtShell::TakeEvents(bool wait, int& code)
             if (m_bPacing) {
                 WaitForNextFrame();
             }
-        } else if (Clock::now() >= m_nextPump) {
-            PumpEvents();
+        } else if (++m_nOffersSinceCheck >= OFFERS_PER_CLOCK_CHECK) {
+            m_nOffersSinceCheck = 0;
+            if (Clock::now() >= m_nextPump) {
+                PumpEvents();
+            }
         }
     }
     if (m_bQuitPosted) {

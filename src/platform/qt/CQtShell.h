@@ -62,6 +62,7 @@ private:
     int m_nQuitCode = 0;
     bool m_bPacing = true;
     bool m_bFramePresented = false;
+    int m_nOffersSinceCheck = 0;
     int64_t m_nFrames = 0;
     Clock::time_point m_nextPump;
     Clock::time_point m_nextFrame;
