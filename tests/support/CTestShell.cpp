@@ -35,10 +35,7 @@ void CTestShell::DestroyMainWindow()
 
 void CTestShell::PostQuit(int code)
 {
-    if (!m_bQuitPosted) {
-        m_bQuitPosted = true;
-        m_nQuitCode = code;
-    }
+    m_quit.Post(code);
 }
 
 bool CTestShell::TakeEvents(bool wait, int& code)
@@ -47,12 +44,8 @@ bool CTestShell::TakeEvents(bool wait, int& code)
     if (wait) {
         ++m_nWaitCount;
     }
-    if (m_eventHandler && !m_bQuitPosted) {
+    if (m_eventHandler && !m_quit.IsPosted()) {
         m_eventHandler();
     }
-    if (m_bQuitPosted) {
-        code = m_nQuitCode;
-        return false;
-    }
-    return true;
+    return !m_quit.Take(code);
 }

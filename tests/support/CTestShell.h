@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/CQuitMessage.h"
 #include "platform/IShell.h"
 
 // A shell for tests: records every message and failure box, every window placement and the
@@ -40,8 +41,8 @@ public:
     int ChooserCount() const { return m_nChooserCount; }
     int TakeEventsCount() const { return m_nTakeEventsCount; }
     int WaitCount() const { return m_nWaitCount; }
-    bool IsQuitPosted() const { return m_bQuitPosted; }
-    int QuitCode() const { return m_nQuitCode; }
+    bool IsQuitPosted() const { return m_quit.IsPosted(); }
+    int QuitCode() const { return m_quit.Code(); }
 
 private:
     std::vector<std::string> m_messages;
@@ -51,8 +52,7 @@ private:
     std::function<void()> m_eventHandler;
     Rect m_rcWindow{100, 80, 740, 560};
     bool m_bHasMainWindow = true;
-    bool m_bQuitPosted = false;
-    int m_nQuitCode = 0;
+    CQuitMessage m_quit;
     int m_nDestroyCount = 0;
     int m_nChooserCount = 0;
     int m_nTakeEventsCount = 0;

@@ -35,10 +35,7 @@ void CHeadlessShell::DestroyMainWindow()
 
 void CHeadlessShell::PostQuit(int code)
 {
-    if (!m_bQuitPosted) {
-        m_bQuitPosted = true;
-        m_nQuitCode = code;
-    }
+    m_quit.Post(code);
 }
 
 bool CHeadlessShell::TakeEvents(bool wait, int& code)
@@ -46,9 +43,5 @@ bool CHeadlessShell::TakeEvents(bool wait, int& code)
     if (wait) {
         PostQuit(0);
     }
-    if (m_bQuitPosted) {
-        code = m_nQuitCode;
-        return false;
-    }
-    return true;
+    return !m_quit.Take(code);
 }

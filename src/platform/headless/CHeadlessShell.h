@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/CQuitMessage.h"
 #include "platform/IShell.h"
 
 // The shell without a window system: message boxes print "caption: text" on standard error,
@@ -22,6 +23,5 @@ public:
 private:
     Rect m_rcWindow{0, 0, 320, 240};
     bool m_bHasMainWindow = true;
-    bool m_bQuitPosted = false;
-    int m_nQuitCode = 0;
+    CQuitMessage m_quit;
 };

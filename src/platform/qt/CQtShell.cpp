@@ -107,15 +107,12 @@ void CQtShell::DestroyMainWindow()
 
 void CQtShell::PostQuit(int code)
 {
-    if (!m_bQuitPosted) {
-        m_bQuitPosted = true;
-        m_nQuitCode = code;
-    }
+    m_quit.Post(code);
 }
 
 bool CQtShell::TakeEvents(bool wait, int& code)
 {
-    if (!m_bQuitPosted) {
+    if (!m_quit.IsPosted()) {
         if (wait) {
             if (m_pFrame) {
                 m_pFrame->ApplyDisplayMode();
@@ -134,11 +131,7 @@ bool CQtShell::TakeEvents(bool wait, int& code)
             }
         }
     }
-    if (m_bQuitPosted) {
-        code = m_nQuitCode;
-        return false;
-    }
-    return true;
+    return !m_quit.Take(code);
 }
 
 void CQtShell::PumpEvents()
@@ -157,7 +150,7 @@ void CQtShell::WaitForNextFrame()
         m_nextFrame = now;
     }
     m_nextFrame += FRAME_PERIOD;
-    while (!m_bQuitPosted && (now = Clock::now()) < m_nextFrame) {
+    while (!m_quit.IsPosted() && (now = Clock::now()) < m_nextFrame) {
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(m_nextFrame - now);
         if (remaining.count() >= 1) {
             // Sleeps in the event queue: input and repaints are handled while waiting.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/CQuitMessage.h"
 #include "platform/IShell.h"
 
 class CMainFrame;
@@ -58,8 +59,7 @@ private:
     QPointer<CMainFrame> m_pFrame;
     QString m_strLastFolder;
     QTimer m_paceTimer;
-    bool m_bQuitPosted = false;
-    int m_nQuitCode = 0;
+    CQuitMessage m_quit;
     bool m_bPacing = true;
     bool m_bFramePresented = false;
     int m_nOffersSinceCheck = 0;
