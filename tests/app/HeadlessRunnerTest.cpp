@@ -74,6 +74,7 @@ TEST(HeadlessRunner, ExitStatusesAndTheirMessages)
         {FixturePath("vblank_poll") + " --start-pc G000", 2, "bad start address"},
         {FixturePath("vblank_poll") + " --input " + badInput, 2, "input line 2"},
         {FixturePath("vblank_poll") + " --input " + dir.File("none.txt"), 2, "cannot read input file"},
+        {FixturePath("vblank_poll") + " --input " + dir.Path().string(), 2, "cannot read input file"},
         {FixturePath("vblank_poll") + " --trace " + dir.File("no/such/dir/trace.txt"), 2, "cannot create"},
     };
     for (const Case& c : cases) {

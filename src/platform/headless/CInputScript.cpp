@@ -28,11 +28,17 @@ bool ParseFrame(const std::string& text, int64_t& frame)
 bool CInputScript::Load(const std::string& path, std::string& error)
 {
     std::ifstream in(path);
-    if (!in) {
+    if (in && !Parse(in, error)) {
+        return false;
+    }
+    // A file that opens but cannot be read (a folder, an I/O error) ends the lines early and
+    // must not pass for a short script.
+    if (!in.is_open() || in.bad()) {
+        m_states.clear();
         error = "cannot read input file " + path;
         return false;
     }
-    return Parse(in, error);
+    return true;
 }
 
 bool CInputScript::Parse(std::istream& in, std::string& error)
