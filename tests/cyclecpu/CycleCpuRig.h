@@ -107,6 +107,9 @@ struct CycleCpuRig {
         bus.Poke(0xFFFA, {0x00, 0xA0, 0x00, 0xC0, 0x00, 0xE0});
         cpu.SetRegisters(0, 0, 0, 0x30, 0x01FD, START);
     }
+    // The CPU holds a reference to this rig's bus.
+    CycleCpuRig(const CycleCpuRig&) = delete;
+    CycleCpuRig& operator=(const CycleCpuRig&) = delete;
 
     // Places code at PC, clears the log and runs one step.
     bool Run(std::initializer_list<uint8_t> code)
