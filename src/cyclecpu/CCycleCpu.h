@@ -22,7 +22,8 @@ class CStateWriter;
 template <class TBus>
 class CCycleCpu {
 public:
-    explicit CCycleCpu(TBus& bus) : m_bus(bus) {}
+    // A CPU is copied whole (a staged save state) and keeps pointing at the same bus.
+    explicit CCycleCpu(TBus& bus) : m_pBus(&bus) {}
 
     // Power-on: A, X, Y and S zero, I set, then the reset sequence (which leaves S at $FD).
     void PowerOn();
@@ -134,7 +135,7 @@ private:
     void Interrupt();
     void ResetSequence();
 
-    TBus& m_bus;
+    TBus* m_pBus;
     CycleCpuRegisters m_r;
 };
 
@@ -193,7 +194,7 @@ bool CCycleCpu<TBus>::LoadState(CStateReader& reader)
 template <class TBus>
 uint8_t CCycleCpu<TBus>::Read(uint16_t address)
 {
-    const uint8_t value = m_bus.Read(address);
+    const uint8_t value = m_pBus->Read(address);
     SampleNmi();
     return value;
 }
@@ -201,7 +202,7 @@ uint8_t CCycleCpu<TBus>::Read(uint16_t address)
 template <class TBus>
 void CCycleCpu<TBus>::Write(uint16_t address, uint8_t value)
 {
-    m_bus.Write(address, value);
+    m_pBus->Write(address, value);
     SampleNmi();
 }
 
@@ -210,7 +211,7 @@ void CCycleCpu<TBus>::Write(uint16_t address, uint8_t value)
 template <class TBus>
 void CCycleCpu<TBus>::SampleNmi()
 {
-    const bool line = m_bus.NmiLine();
+    const bool line = m_pBus->NmiLine();
     m_r.nmiEdge |= line && !m_r.nmiLine;
     m_r.nmiLine = line;
 }
@@ -219,7 +220,7 @@ void CCycleCpu<TBus>::SampleNmi()
 template <class TBus>
 void CCycleCpu<TBus>::Poll()
 {
-    m_r.interruptDue = m_r.nmiEdge || (m_bus.IrqLine() && (m_r.p & cycle_flags::I) == 0);
+    m_r.interruptDue = m_r.nmiEdge || (m_pBus->IrqLine() && (m_r.p & cycle_flags::I) == 0);
 }
 
 template <class TBus>
