@@ -112,7 +112,7 @@ private:
     void RunSpriteDma(uint16_t haltAddress);
 
     // Which of a CPU cycle's three dots a register access falls after.
-    static constexpr int ACCESS_DOT = 1;
+    static constexpr int ACCESS_DOT = 0;
 
     std::array<uint8_t, 0x800> m_ram = {};
     CDotPpu* m_pPpu = nullptr;
