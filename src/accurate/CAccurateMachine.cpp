@@ -84,6 +84,12 @@ bool CAccurateMachine::RunFrame()
     return true;
 }
 
+uint8_t CAccurateMachine::PeekNameTable(uint16_t address) const
+{
+    const uint8_t* page = m_pBoard ? m_pBoard->PpuBanks().nameTable[(address >> 10) & 3] : nullptr;
+    return page ? page[address & (CPpuBanks::PAGE_SIZE - 1)] : 0;
+}
+
 void CAccurateMachine::SaveState(CStateWriter& writer) const
 {
     writer.BeginSection(STATE_TAG);

@@ -53,6 +53,8 @@ public:
     int64_t Cycles() const { return m_bus.Cycles(); }
     // RAM and cartridge memory as the CPU would read them, without touching anything.
     uint8_t Peek(uint16_t address) const { return m_bus.Peek(address); }
+    // A byte of the name tables $2000-$2FFF as the picture unit sees them.
+    uint8_t PeekNameTable(uint16_t address) const;
 
     // The machine's sections of a save state: its own (STATE_TAG: the frame count, the clock
     // and the ports),
