@@ -150,11 +150,10 @@ DisplayStatus CScreen::UnlockSurface(CSurface* surface)
     return surface ? m_pDD->Unlock(*surface) : DISPLAY_ERR_GENERIC;
 }
 
-void CScreen::SaveScreenshot()
+bool CScreen::SaveScreenshot()
 {
-    if (m_pPrimary && m_pShell) {
-        SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), "screenshot.bmp");
-    }
+    return m_pPrimary && m_pShell &&
+           SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), SCREENSHOT_FILE) != 0;
 }
 
 void CScreen::SaveState(CStateWriter& writer) const
