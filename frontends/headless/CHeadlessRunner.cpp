@@ -1,7 +1,6 @@
 #include "headless/CHeadlessRunner.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "display/BitmapWriter.h"
 #include "headless/CFrameClock.h"
@@ -13,7 +12,6 @@
 #include "headless/CWavSink.h"
 #include "machine/CNesApp.h"
 #include "platform/CKeySource.h"
-#include "sound/CSoundUnit.h"
 
 int CHeadlessRunner::Run(const std::vector<std::string>& args)
 {
@@ -46,17 +44,11 @@ RunnerExit CHeadlessRunner::RunMachine()
     CHeadlessDisplay display(clock);
     CNesApp app;
     app.SetPlatform(&shell, &display, &keys);
-    // Without --audio there is no sound unit at all, and the machine spends nothing on sound.
+    // Without --audio the machine has no sound unit at all, and spends nothing on sound.
     CWavSink wav;
-    std::unique_ptr<CSoundUnit> sound;
-    if (!m_options.m_audioPath.empty()) {
-        sound = std::make_unique<CSoundUnit>(wav, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME,
-                                             CNesApp::VBLANK_SCANLINE);
-        if (!sound->Open(CResampler::Mode::Fixed, error)) {
-            std::fprintf(stderr, "cannot convert the sound: %s\n", error.c_str());
-            return EXIT_UNUSABLE;
-        }
-        app.SetSound(sound.get());
+    if (!m_options.m_audioPath.empty() && !app.SetAudioSink(&wav, error)) {
+        std::fprintf(stderr, "cannot convert the sound: %s\n", error.c_str());
+        return EXIT_UNUSABLE;
     }
     // The machine is ready, and a state checked, before any output file is made.
     if (!app.PowerOn(m_options.m_romPath) || !StartMachine(app)) {
@@ -87,9 +79,7 @@ RunnerExit CHeadlessRunner::RunMachine()
         std::fprintf(stderr, "stopped: undefined opcode $%02X at $%04X after %lld frames\n",
                      app.Cpu().Opcode(), app.Cpu().PC(), static_cast<long long>(clock.Frames()));
     }
-    if (sound) {
-        sound->Flush();
-    }
+    app.FlushSound();
     const bool written = trace.Close() && dump.Close() && wav.Close() && !m_bStateFailed;
     const bool screenshot = WriteScreenshot(app, display, shell);
     if (!(written && screenshot) && status == EXIT_DONE) {

@@ -69,7 +69,11 @@ public:
         return m_backLock.address ? m_backLock.address + y * m_backLock.pitch : nullptr;
     }
 
-    void SaveScreenshot();
+    // F1's picture, in the working folder.
+    static constexpr const char* SCREENSHOT_FILE = "screenshot.bmp";
+    // Writes the primary surface to SCREENSHOT_FILE; false when there is none or the file
+    // could not be created (the message box has told why).
+    bool SaveScreenshot();
     void Destroy();
 
     // Picture mode, for the accurate machine: each present shows a picture of PICTURE_WIDTH by

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/IMachineEvents.h"
 #include "machine/IMachineObserver.h"
 #include "cart/CMapper0.h"
 #include "cart/RomImage.h"
@@ -86,11 +87,25 @@ void CNesApp::SetPlatform(IShell* shell, CDisplayDevice* display, CKeySource* ke
     m_keyboard.SetPlatform(keys);
 }
 
-void CNesApp::SetSound(CSoundUnit* sound)
+bool CNesApp::SetAudioSink(IAudioSink* sink, std::string& error)
 {
-    m_pSound = sound;
+    m_pSound.reset();
+    if (!sink) {
+        return true;
+    }
+    auto sound = std::make_unique<CSoundUnit>(*sink, CYCLES_PER_SCANLINE, SCANLINES_PER_FRAME, VBLANK_SCANLINE);
+    if (!sound->Open(error)) {
+        return false;
+    }
+    sound->SetClock(&m_nCycles, &m_nScanline);
+    m_pSound = std::move(sound);
+    return true;
+}
+
+void CNesApp::FlushSound()
+{
     if (m_pSound) {
-        m_pSound->SetClock(&m_nCycles, &m_nScanline);
+        m_pSound->Flush();
     }
 }
 
@@ -135,7 +150,7 @@ bool CNesApp::PowerOn(const std::string& path)
                                            m_romInfo.chrRam);
     m_ppu.PowerOn(m_cpuRam, m_nameTableRam, m_romInfo.verticalMirroring, m_pMapper.get(), &m_screen);
     m_bus.Connect(&m_cpuRam, m_pMapper.get(), &m_ppu, &m_joypad1, &m_joypad2);
-    m_bus.SetAudio(m_pSound);
+    m_bus.SetAudio(m_pSound.get());
     if (m_pSound) {
         m_pSound->PowerOn(m_pMapper.get());
     }
@@ -175,6 +190,9 @@ int CNesApp::Run()
                 RunScanline<true>();
             } else {
                 RunScanline<false>();
+            }
+            if (!m_bRunning) {
+                ReportStop();
             }
         }
         // Events are taken once per scanline (which includes every present) while running;
@@ -226,9 +244,23 @@ inline void CNesApp::HandleKeys()
     }
     const bool screenshotDown = m_keyboard.IsKeyDown(NES_KEY_SCREENSHOT) != 0;
     if (screenshotDown && !m_bScreenshotKeyHeld) {
-        m_screen.SaveScreenshot();
+        SaveScreenshot();
     }
     m_bScreenshotKeyHeld = screenshotDown;
+}
+
+void CNesApp::SaveScreenshot()
+{
+    if (m_screen.SaveScreenshot() && m_pEvents) {
+        m_pEvents->OnScreenshotSaved(CScreen::SCREENSHOT_FILE);
+    }
+}
+
+void CNesApp::ReportStop()
+{
+    if (m_pEvents) {
+        m_pEvents->OnStopped(m_cpu.Opcode(), m_cpu.PC());
+    }
 }
 
 void CNesApp::CountScanline()

@@ -18,6 +18,8 @@
 class CDisplayDevice;
 class CKeySource;
 class IShell;
+class IAudioSink;
+class IMachineEvents;
 class IMachineObserver;
 class CSoundUnit;
 class CStateReader;
@@ -42,9 +44,17 @@ public:
     void SetPlatform(IShell* shell, CDisplayDevice* display, CKeySource* keys);
     // An optional observer of every step (null for none).
     void SetObserver(IMachineObserver* observer) { m_pObserver = observer; }
-    // The sound that listens to the audio registers and gets each frame's end (null for none:
-    // then the machine spends nothing on sound). Set before the power-on.
-    void SetSound(CSoundUnit* sound);
+    // Where the machine's notices go (null for none).
+    void SetEvents(IMachineEvents* events) { m_pEvents = events; }
+    // The sound: the machine's own sound unit listens to the audio registers and hands each
+    // frame's sound to sink (null for none: then the machine spends nothing on sound). Set
+    // before the power-on. False, with the reason in error, when the sound cannot be made;
+    // the machine then has none.
+    bool SetAudioSink(IAudioSink* sink, std::string& error);
+    // The sound has ended: what the sound unit still holds goes to the sink.
+    void FlushSound();
+    // The sound unit; null without a sink.
+    const CSoundUnit* Sound() const { return m_pSound.get(); }
 
     // File > Open: choose an image, then power on from it. Returns the image's path when the
     // power-on succeeded, else an empty string.
@@ -110,6 +120,9 @@ private:
     void RunScanline();
     // Escape quits; F1 writes the screenshot once per press.
     void HandleKeys();
+    void SaveScreenshot();
+    // The CPU has stopped the machine.
+    void ReportStop();
     // Loop steps 7 to 9: one scanline, vertical blank with its NMI, and the frame's wrap.
     void CountScanline();
 
@@ -141,7 +154,8 @@ private:
 
     IShell* m_pShell = nullptr;
     IMachineObserver* m_pObserver = nullptr;
-    CSoundUnit* m_pSound = nullptr;
+    IMachineEvents* m_pEvents = nullptr;
+    std::unique_ptr<CSoundUnit> m_pSound;
     int m_nExitCode = 0;
     bool m_bScreenshotKeyHeld = false;
     uint64_t m_nInstructions = 0;
