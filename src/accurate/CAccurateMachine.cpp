@@ -79,6 +79,7 @@ bool CAccurateMachine::RunFrame()
         if (!m_cpu.Step()) {
             return false;
         }
+        ++m_nInstructions;
     }
     ++m_nFrames;
     return true;

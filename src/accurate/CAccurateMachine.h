@@ -44,6 +44,13 @@ public:
     bool RunFrame();
     // Pictures completed since the power-on; a loaded state brings its own count.
     int64_t Frames() const { return m_nFrames; }
+    // Instructions executed since the power-on, for run statistics.
+    uint64_t Instructions() const { return m_nInstructions; }
+    // An automated entry point for test cartridges: the CPU goes on at pc with P and SP given.
+    void StartAt(uint16_t pc, uint8_t p, uint16_t sp)
+    {
+        m_cpu.SetRegisters(m_cpu.A(), m_cpu.X(), m_cpu.Y(), p, sp, pc);
+    }
 
     // 256 x 240 pixels: colour number in bits 0-5, colour emphasis in bits 6-8.
     const uint16_t* Picture() const { return m_ppu.Picture(); }
@@ -83,6 +90,7 @@ private:
     CAccurateBus m_bus;
     CCycleCpu<CAccurateBus> m_cpu{m_bus};
     int64_t m_nFrames = 0;
+    uint64_t m_nInstructions = 0;
 };
 
 struct CAccurateMachine::CStaged {

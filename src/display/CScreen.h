@@ -84,7 +84,7 @@ public:
     void SetPictureMode(bool on);
     bool IsPictureMode() const { return m_pPicture != nullptr; }
     void PresentPicture(const uint16_t* pixels);
-    const CSurface* Picture() const { return m_pPicture.get(); }
+    CSurface* Picture() const { return m_pPicture.get(); }
 
     // The background surface as the screen section of a save state. The renderer redraws it
     // only when something it shows changed, and a redraw leaves the hidden left column as it
