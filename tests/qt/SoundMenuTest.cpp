@@ -10,23 +10,26 @@
 
 namespace {
 
-// The desktop with its sound on SDL's dummy audio device.
+// View > Sound; null before the frame has one.
+QAction* SoundItem(const CMainFrame& frame)
+{
+    for (QAction* action : frame.findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("S&ound")) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The desktop with its sound on SDL's dummy audio device; muted as by --mute.
 struct CSoundDesktop : CDesktop<> {
-    explicit CSoundDesktop(const QString& settingsFile = QString()) : CDesktop<>(settingsFile)
+    explicit CSoundDesktop(const QString& settingsFile = QString(), bool muted = false) : CDesktop<>(settingsFile)
     {
         std::string error;
         opened = audio.Open(error);
-        frame.AttachAudio(opened ? &audio : nullptr);
+        frame.AttachAudio(opened ? &audio : nullptr, muted);
     }
-    QAction* SoundItem() const
-    {
-        for (QAction* action : frame.findChildren<QAction*>()) {
-            if (action->text() == QStringLiteral("S&ound")) {
-                return action;
-            }
-        }
-        return nullptr;
-    }
+    QAction* SoundItem() const { return ::SoundItem(frame); }
 
     CSdlAudioOutput audio;
     bool opened = false;
@@ -55,24 +58,16 @@ TEST(SoundMenu, SwitchesTheSoundOffAndOnAndRemembersIt)
 // --mute starts without sound, the setting left as it was, and the user may switch it on.
 TEST(SoundMenu, MutedTheSoundStartsOffAndCanBeSwitchedOn)
 {
-    CDesktop<> desktop;
-    CSdlAudioOutput audio;
-    std::string error;
-    ASSERT_TRUE(audio.Open(error)) << error;
-    desktop.frame.AttachAudio(&audio, true);
-    QAction* item = nullptr;
-    for (QAction* action : desktop.frame.findChildren<QAction*>()) {
-        if (action->text() == QStringLiteral("S&ound")) {
-            item = action;
-        }
-    }
+    CSoundDesktop desktop(QString(), true);
+    ASSERT_TRUE(desktop.opened);
+    QAction* item = desktop.SoundItem();
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());
-    EXPECT_TRUE(audio.IsMuted());
+    EXPECT_TRUE(desktop.audio.IsMuted());
     EXPECT_TRUE(desktop.settings.SoundOn()) << "the setting is not changed by the option";
     item->trigger();
-    EXPECT_FALSE(audio.IsMuted());
+    EXPECT_FALSE(desktop.audio.IsMuted());
     EXPECT_TRUE(desktop.settings.SoundOn());
 }
 
@@ -142,12 +137,7 @@ TEST(SoundMenu, WithoutAnAudioDeviceTheItemIsThereButDisabled)
 {
     CDesktop<> desktop;
     desktop.frame.AttachAudio(nullptr);
-    QAction* item = nullptr;
-    for (QAction* action : desktop.frame.findChildren<QAction*>()) {
-        if (action->text() == QStringLiteral("S&ound")) {
-            item = action;
-        }
-    }
+    QAction* item = SoundItem(desktop.frame);
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());
