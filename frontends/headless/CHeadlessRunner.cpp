@@ -44,6 +44,7 @@ RunnerExit CHeadlessRunner::RunMachine()
     CHeadlessDisplay display(clock);
     CNesApp app;
     app.SetPlatform(&shell, &display, &keys);
+    app.SetMachine(m_options.m_machine);
     // Without --audio the machine has no sound unit at all, and spends nothing on sound.
     CWavSink wav;
     if (!m_options.m_audioPath.empty() && !app.SetAudioSink(&wav, error)) {
@@ -77,7 +78,7 @@ RunnerExit CHeadlessRunner::RunMachine()
     RunnerExit status = ClassifyRunEnd(app.IsRunning(), clock.Frames(), m_options.m_nFrames);
     if (status == EXIT_UNDEFINED_OPCODE) {
         std::fprintf(stderr, "stopped: undefined opcode $%02X at $%04X after %lld frames\n",
-                     app.Cpu().Opcode(), app.Cpu().PC(), static_cast<long long>(clock.Frames()));
+                     app.CpuOpcode(), app.CpuPc(), static_cast<long long>(clock.Frames()));
     }
     app.FlushSound();
     const bool written = trace.Close() && dump.Close() && wav.Close() && !m_bStateFailed;
@@ -94,8 +95,7 @@ RunnerExit CHeadlessRunner::RunMachine()
 bool CHeadlessRunner::StartMachine(CNesApp& app) const
 {
     if (m_options.m_startPc) {
-        const CCpu& cpu = app.Cpu();
-        app.Cpu().SetRegisters(cpu.A(), cpu.X(), cpu.Y(), 0x24, 0x01FD, *m_options.m_startPc);
+        app.StartAt(*m_options.m_startPc);
     }
     std::string error;
     if (!m_options.m_loadStatePath.empty() && !app.LoadStateFile(m_options.m_loadStatePath, error)) {
@@ -135,7 +135,14 @@ void CHeadlessRunner::SaveStateIfDue(CNesApp& app, const CFrameClock& clock, ISh
 
 bool CHeadlessRunner::WriteScreenshot(CNesApp& app, CDisplayDevice& display, IShell& shell) const
 {
-    if (m_options.m_screenshotPath.empty() || !app.Screen().Primary()) {
+    if (m_options.m_screenshotPath.empty()) {
+        return true;
+    }
+    // The accurate machine's picture, or the classic machine's primary surface.
+    if (CSurface* picture = app.Screen().Picture()) {
+        return SaveSurfaceBitmap(display, shell, *picture, nullptr, m_options.m_screenshotPath.c_str());
+    }
+    if (!app.Screen().Primary()) {
         return true;
     }
     CSurface& primary = *app.Screen().Primary();
