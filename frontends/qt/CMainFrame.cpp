@@ -116,7 +116,7 @@ void CMainFrame::RestoreWindowRect()
 void CMainFrame::SaveWindowRect()
 {
     // Sizing the window to the screen in full screen may have reached its normal geometry too.
-    m_settings.SetWindowRect(isFullScreen() ? m_rcBeforeFullScreen : normalGeometry());
+    m_settings.SetWindowRect(m_bShownFullScreen ? m_rcBeforeFullScreen : normalGeometry());
 }
 
 QAction* CMainFrame::NewCommand(const QString& text, int id, const QString& prompt, std::function<void()> handler)
@@ -265,7 +265,7 @@ void CMainFrame::OnCommand(int id)
 void CMainFrame::ToggleStatusBar()
 {
     m_bStatusBarShown = !m_bStatusBarShown;
-    statusBar()->setVisible(m_bStatusBarShown && !isFullScreen());
+    statusBar()->setVisible(m_bStatusBarShown && !m_bShownFullScreen);
     CommandAction(ID_VIEW_STATUS_BAR)->setChecked(m_bStatusBarShown);
 }
 
@@ -338,9 +338,12 @@ void CMainFrame::RequestFullScreen(bool fullScreen)
 
 void CMainFrame::ApplyDisplayMode()
 {
-    if (m_bFullScreen == isFullScreen()) {
+    // The mode given last, not the window's state: without a window manager to confirm it, Qt
+    // soon reads a full-screen window as a normal one of the screen's size.
+    if (m_bFullScreen == m_bShownFullScreen) {
         return;
     }
+    m_bShownFullScreen = m_bFullScreen;
     menuBar()->setVisible(!m_bFullScreen);
     statusBar()->setVisible(!m_bFullScreen && m_bStatusBarShown);
     m_pView->SetKeepAspect(m_bFullScreen);
@@ -358,8 +361,8 @@ void CMainFrame::ApplyDisplayMode()
 
 QRect CMainFrame::WindowRect()
 {
-    if (isFullScreen()) {
-        return normalGeometry().marginsAdded(m_frameMargins);
+    if (m_bShownFullScreen) {
+        return m_rcBeforeFullScreen.marginsAdded(m_frameMargins);
     }
     // The decorations are measured while the window has them, for SetWindowRect.
     const QRect outer = frameGeometry();

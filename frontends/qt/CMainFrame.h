@@ -138,11 +138,14 @@ private:
     CRecentFiles* m_pRecentFiles = nullptr;
     QLabel* m_pMessagePane = nullptr;
     std::array<QLabel*, 3> m_indicators{};
+    // The mode the display asked for, and the one the window was last given.
     bool m_bFullScreen = false;
+    bool m_bShownFullScreen = false;
     bool m_bStatusBarShown = true;
     QMenu* m_pViewMenu = nullptr;
     QAction* m_pSoundItem = nullptr;
     CSdlAudioOutput* m_pAudio = nullptr;
     QMargins m_frameMargins;
+    // The window's geometry when it last went full screen.
     QRect m_rcBeforeFullScreen;
 };
