@@ -684,22 +684,11 @@ void CCycleCpu<TBus>::Sequence()
 {
     using O = Operation;
     namespace f = cycle_flags;
-    if constexpr (OPERATION == O::BPL) {
-        Branch<f::N, false>();
-    } else if constexpr (OPERATION == O::BMI) {
-        Branch<f::N, true>();
-    } else if constexpr (OPERATION == O::BVC) {
-        Branch<f::V, false>();
-    } else if constexpr (OPERATION == O::BVS) {
-        Branch<f::V, true>();
-    } else if constexpr (OPERATION == O::BCC) {
-        Branch<f::C, false>();
-    } else if constexpr (OPERATION == O::BCS) {
-        Branch<f::C, true>();
-    } else if constexpr (OPERATION == O::BNE) {
-        Branch<f::Z, false>();
-    } else if constexpr (OPERATION == O::BEQ) {
-        Branch<f::Z, true>();
+    if constexpr (OPERATION <= O::BEQ) {
+        // The branches come in pairs, on the flag clear and on it set: N, V, C, Z.
+        constexpr uint8_t FLAGS[] = {f::N, f::V, f::C, f::Z};
+        constexpr int BRANCH = static_cast<int>(OPERATION) - static_cast<int>(O::BPL);
+        Branch<FLAGS[BRANCH / 2], BRANCH % 2 == 1>();
     } else if constexpr (OPERATION == O::JSR) {
         const uint8_t low = FetchOperand();
         Read(Stack());
