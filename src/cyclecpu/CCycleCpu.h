@@ -22,7 +22,8 @@ class CStateWriter;
 template <class TBus>
 class CCycleCpu {
 public:
-    explicit CCycleCpu(TBus& bus) : m_bus(bus) {}
+    // A CPU is copied whole (a staged save state) and keeps pointing at the same bus.
+    explicit CCycleCpu(TBus& bus) : m_pBus(&bus) {}
 
     // Power-on: A, X, Y and S zero, I set, then the reset sequence (which leaves S at $FD).
     void PowerOn();
@@ -136,7 +137,7 @@ private:
     void EnterInterrupt(uint8_t pushedB);
     void Interrupt();
 
-    TBus& m_bus;
+    TBus* m_pBus;
     CycleCpuRegisters m_regs;
 };
 
@@ -189,7 +190,7 @@ bool CCycleCpu<TBus>::LoadState(CStateReader& reader)
 template <class TBus>
 uint8_t CCycleCpu<TBus>::Read(uint16_t address)
 {
-    const uint8_t value = m_bus.Read(address);
+    const uint8_t value = m_pBus->Read(address);
     SampleNmi();
     return value;
 }
@@ -197,7 +198,7 @@ uint8_t CCycleCpu<TBus>::Read(uint16_t address)
 template <class TBus>
 void CCycleCpu<TBus>::Write(uint16_t address, uint8_t value)
 {
-    m_bus.Write(address, value);
+    m_pBus->Write(address, value);
     SampleNmi();
 }
 
@@ -206,7 +207,7 @@ void CCycleCpu<TBus>::Write(uint16_t address, uint8_t value)
 template <class TBus>
 void CCycleCpu<TBus>::SampleNmi()
 {
-    const bool line = m_bus.NmiLine();
+    const bool line = m_pBus->NmiLine();
     m_regs.nmiEdge |= line && !m_regs.nmiLine;
     m_regs.nmiLine = line;
 }
@@ -216,7 +217,7 @@ template <class TBus>
 void CCycleCpu<TBus>::Poll()
 {
     m_regs.interruptDue =
-        m_regs.nmiEdge || (m_bus.IrqLine() && (m_regs.p & cycle_flags::I) == 0);
+        m_regs.nmiEdge || (m_pBus->IrqLine() && (m_regs.p & cycle_flags::I) == 0);
 }
 
 template <class TBus>

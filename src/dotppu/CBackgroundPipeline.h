@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+
+class CStateReader;
+class CStateWriter;
+
+// The background's fetch latches and shift registers. The fetches of a tile fill the latches;
+// a reload moves them into the low byte of the 16-bit shifters while the high byte holds the
+// tile being drawn, and every dot of drawing shifts them one pixel. The attribute shifters
+// hold each tile's palette bit copied across its eight pixels, which draws the same as the
+// hardware's 8-bit shifters fed from a latch.
+class CBackgroundPipeline {
+public:
+    void SetNameByte(uint8_t value) { m_nameByte = value; }
+    uint8_t NameByte() const { return m_nameByte; }
+    void SetAttribute(uint8_t palette) { m_attribute = palette & 0x03; }
+    void SetPatternLow(uint8_t value) { m_patternLowLatch = value; }
+    void SetPatternHigh(uint8_t value) { m_patternHighLatch = value; }
+
+    void Shift()
+    {
+        m_patternLow = static_cast<uint16_t>(m_patternLow << 1);
+        m_patternHigh = static_cast<uint16_t>(m_patternHigh << 1);
+        m_attributeLow = static_cast<uint16_t>(m_attributeLow << 1);
+        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << 1);
+    }
+    void ShiftTile()
+    {
+        m_patternLow = static_cast<uint16_t>(m_patternLow << 8);
+        m_patternHigh = static_cast<uint16_t>(m_patternHigh << 8);
+        m_attributeLow = static_cast<uint16_t>(m_attributeLow << 8);
+        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << 8);
+    }
+    void Reload()
+    {
+        m_patternLow = static_cast<uint16_t>((m_patternLow & 0xFF00) | m_patternLowLatch);
+        m_patternHigh = static_cast<uint16_t>((m_patternHigh & 0xFF00) | m_patternHighLatch);
+        m_attributeLow = static_cast<uint16_t>((m_attributeLow & 0xFF00) | ((m_attribute & 1) ? 0xFF : 0));
+        m_attributeHigh = static_cast<uint16_t>((m_attributeHigh & 0xFF00) | ((m_attribute & 2) ? 0xFF : 0));
+    }
+
+    // The pixel under the fine x tap: palette in bits 2-3, colour in bits 0-1 (0 transparent).
+    uint8_t Pixel(int fineX) const { return Tap(15 - fineX); }
+    // The next eight pixels, leftmost first, as Pixel gives them over eight dots of shifting.
+    void Tile(int fineX, uint8_t* pixels) const
+    {
+        for (int i = 0; i < 8; ++i) {
+            pixels[i] = Tap(15 - fineX - i);
+        }
+    }
+
+    void SaveState(CStateWriter& writer) const;
+    void LoadState(CStateReader& reader);
+
+private:
+    uint8_t Tap(int bit) const
+    {
+        const unsigned colour = ((m_patternLow >> bit) & 1u) | (((m_patternHigh >> bit) & 1u) << 1);
+        const unsigned palette = ((m_attributeLow >> bit) & 1u) | (((m_attributeHigh >> bit) & 1u) << 1);
+        return static_cast<uint8_t>(colour ? (palette << 2 | colour) : 0);
+    }
+
+    uint8_t m_nameByte = 0;
+    uint8_t m_attribute = 0;
+    uint8_t m_patternLowLatch = 0;
+    uint8_t m_patternHighLatch = 0;
+    uint16_t m_patternLow = 0;
+    uint16_t m_patternHigh = 0;
+    uint16_t m_attributeLow = 0;
+    uint16_t m_attributeHigh = 0;
+};

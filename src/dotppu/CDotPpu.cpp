@@ -1,0 +1,826 @@
+#include "dotppu/CDotPpu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cart/CPpuBanks.h"
+#include "cart/IA12Watcher.h"
+#include "dotppu/DotActions.h"
+#include "state/CStateReader.h"
+#include "state/CStateWriter.h"
+#include "state/StateFormat.h"
+
+namespace {
+constexpr uint8_t CONTROL_INCREMENT_32 = 0x04;
+constexpr uint8_t CONTROL_SPRITE_TABLE = 0x08;
+constexpr uint8_t CONTROL_BACKGROUND_TABLE = 0x10;
+constexpr uint8_t CONTROL_TALL_SPRITES = 0x20;
+constexpr uint8_t CONTROL_NMI = 0x80;
+constexpr uint8_t MASK_BACKGROUND_LEFT = 0x02;
+constexpr uint8_t MASK_SPRITES_LEFT = 0x04;
+constexpr uint8_t MASK_BACKGROUND = 0x08;
+constexpr uint8_t MASK_SPRITES = 0x10;
+constexpr uint8_t MASK_RENDERING = MASK_BACKGROUND | MASK_SPRITES;
+constexpr uint8_t STATUS_VBLANK = 0x80;
+constexpr uint8_t STATUS_SPRITE_ZERO_HIT = 0x40;
+constexpr uint8_t STATUS_OVERFLOW = 0x20;
+constexpr uint8_t STATUS_FLAGS = STATUS_VBLANK | STATUS_SPRITE_ZERO_HIT | STATUS_OVERFLOW;
+constexpr uint8_t SPRITE_FLIP_V = 0x80;
+
+constexpr uint16_t ADDRESS_MASK = 0x3FFF;
+constexpr uint16_t NAME_TABLES = 0x2000;
+constexpr uint16_t ATTRIBUTE_TABLE = 0x23C0;
+constexpr uint16_t PALETTE_SPACE = 0x3F00;
+constexpr uint16_t ADDRESS_A12 = 0x1000;
+constexpr uint8_t PALETTE_BITS = 0x3F;
+
+constexpr int TILES = 32;
+constexpr int SPRITE_SLOTS = 8;
+constexpr int FIRST_SPRITE_DOT = 257;
+constexpr int FIRST_PREFETCH_DOT = 321;
+constexpr int SKIPPED_FROM_DOT = 339;
+constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
+// The NMI output rises this many dots after the dot that sets the vertical-blank flag.
+constexpr int64_t NMI_DELAY = 3;
+// The data latch forgets a bit about 600 ms after it was last driven (the 5.37 MHz dot clock).
+constexpr int64_t BUS_DECAY_DOTS = 5369318 * 6 / 10;
+
+constexpr uint32_t STATE_TAG = StateTag("PPUA");
+}  // namespace
+
+void CDotPpu::SetBanks(CPpuBanks* banks)
+{
+    m_pBanks = banks;
+}
+
+void CDotPpu::PowerOn()
+{
+    m_nDot = 0;
+    m_nFrames = 0;
+    m_status = 0;
+    m_oamAddress = 0;
+    m_bus = 0;
+    std::fill(std::begin(m_busRefresh), std::end(m_busRefresh), 0);
+    m_scroll.SetV(0);
+    m_background = CBackgroundPipeline();
+    m_evaluator = CSpriteEvaluator();
+    m_sprites.Clear();
+    m_palette.Clear();
+    m_nNmiFromDot = 0;
+    m_nHitDot = 0;
+    m_fetchAddress = 0;
+    m_attributeShift = 0;
+    m_spriteLow = 0;
+    m_spriteHigh = 0;
+    m_nSpritesFound = 0;
+    m_bSpriteZeroNext = false;
+    m_bA12 = false;
+    m_oamBus = 0;
+    std::memset(m_oam, 0, sizeof m_oam);
+    std::memset(m_picture, 0, sizeof m_picture);
+    // Power-on asserts the same reset signal as the Reset button.
+    Reset();
+}
+
+void CDotPpu::Reset()
+{
+    m_control = 0;
+    WriteMask(0);
+    m_scroll.ResetLatches();
+    m_readBuffer = 0;
+    m_bOddFrame = false;
+    m_nLine = 0;
+    m_nLineDot = 0;
+    m_bResetSignal = true;
+    m_bVBlankSuppressed = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Running
+
+void CDotPpu::RunTo(int64_t dot)
+{
+    while (m_nDot < dot) {
+        if (!RenderingEnabled() || !RenderingLine()) {
+            RunIdle(dot);
+        } else if (m_nLineDot == 0 && dot - m_nDot >= LineLength()) {
+            RunRenderLine();
+        } else {
+            RunRenderDot();
+        }
+    }
+}
+
+int CDotPpu::LineLength() const
+{
+    const bool skip = m_nLine == PRE_RENDER_LINE && RenderingEnabled() && !m_bOddFrame;
+    return skip ? LINE_DOTS - 1 : LINE_DOTS;
+}
+
+int64_t CDotPpu::DotsUntil(int line, int lineDot) const
+{
+    const int here = m_nLine * LINE_DOTS + m_nLineDot;
+    const int there = line * LINE_DOTS + lineDot;
+    if (there >= here) {
+        return there - here;
+    }
+    int dots = FRAME_DOTS - here + there;
+    // This frame's end may still skip a dot.
+    if (RenderingEnabled() && !m_bOddFrame && here <= PRE_RENDER_LINE * LINE_DOTS + SKIPPED_FROM_DOT) {
+        --dots;
+    }
+    return dots;
+}
+
+// A line without rendering work: only the backdrop pixels and the flag dots, so the run
+// jumps to the end of the line or the target at once.
+void CDotPpu::RunIdle(int64_t target)
+{
+    const int end = static_cast<int>(std::min<int64_t>(LINE_DOTS, m_nLineDot + (target - m_nDot)));
+    if (m_nLine < HEIGHT) {
+        FillIdlePixels(m_nLine, m_nLineDot, end);
+    }
+    if (m_nLineDot <= 1 && end > 1) {
+        const int64_t flagDot = m_nDot + 1 - m_nLineDot;
+        if (m_nLine == VBLANK_LINE) {
+            StartVBlank(flagDot);
+        } else if (m_nLine == PRE_RENDER_LINE) {
+            EndVBlank();
+        }
+    }
+    m_nDot += end - m_nLineDot;
+    m_nLineDot = end;
+    if (m_nLineDot == LINE_DOTS) {
+        NextLine();
+    }
+}
+
+void CDotPpu::FillIdlePixels(int line, int firstDot, int endDot)
+{
+    // With rendering off the picture shows the backdrop, or the palette entry v points at.
+    const uint16_t v = m_scroll.V() & ADDRESS_MASK;
+    const uint16_t colour = m_palette.Output(v >= PALETTE_SPACE ? (v & 0x1F) : 0);
+    const int first = std::max(firstDot, 1) - 1;
+    const int end = std::min(endDot, WIDTH + 1) - 1;
+    std::fill(m_picture + line * WIDTH + first, m_picture + line * WIDTH + std::max(first, end), colour);
+}
+
+void CDotPpu::NextLine()
+{
+    m_nLineDot = 0;
+    if (++m_nLine == LINES) {
+        m_nLine = 0;
+        m_bOddFrame = !m_bOddFrame;
+    }
+}
+
+void CDotPpu::StartVBlank(int64_t dot)
+{
+    ++m_nFrames;
+    if (!m_bVBlankSuppressed) {
+        m_status |= STATUS_VBLANK;
+        m_nNmiFromDot = dot + NMI_DELAY;
+    }
+    m_bVBlankSuppressed = false;
+}
+
+void CDotPpu::EndVBlank()
+{
+    m_status &= static_cast<uint8_t>(~STATUS_FLAGS);
+    m_bResetSignal = false;
+}
+
+// One dot of a rendering line, as the action table has it.
+void CDotPpu::RunRenderDot()
+{
+    using namespace dot_action;
+    const int dot = m_nLineDot;
+    const uint32_t actions = TABLE[dot];
+    const bool visible = m_nLine < HEIGHT;
+    if (!visible && dot == 1) {
+        EndVBlank();
+    }
+    if (actions & SHIFT) {
+        m_background.Shift();
+    }
+    if (actions & RELOAD) {
+        m_background.Reload();
+    }
+    if (visible && (actions & PIXEL)) {
+        const int x = dot - 1;
+        m_picture[m_nLine * WIDTH + x] = Compose(x, m_background.Pixel(m_scroll.FineX()), m_nDot + 1);
+    }
+    if (actions & ADDRESS_NAME) {
+        AddressName(m_nDot);
+    }
+    if (actions & READ_NAME) {
+        m_background.SetNameByte(ReadMemory(m_fetchAddress));
+    }
+    if (actions & ADDRESS_ATTRIBUTE) {
+        AddressAttribute(m_nDot);
+    }
+    if (actions & READ_ATTRIBUTE) {
+        ReadAttribute();
+    }
+    if (actions & ADDRESS_LOW) {
+        AddressPattern(m_nDot, BackgroundPatternAddress(0));
+    }
+    if (actions & READ_LOW) {
+        m_background.SetPatternLow(ReadMemory(m_fetchAddress));
+    }
+    if (actions & ADDRESS_HIGH) {
+        AddressPattern(m_nDot, BackgroundPatternAddress(8));
+    }
+    if (actions & READ_HIGH) {
+        m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
+    }
+    if (actions & INCREMENT_X) {
+        m_scroll.IncrementX();
+    }
+    if (actions & INCREMENT_Y) {
+        m_scroll.IncrementY();
+    }
+    if (actions & COPY_X) {
+        m_scroll.CopyX();
+    }
+    if (!visible && (actions & COPY_Y)) {
+        m_scroll.CopyY();
+    }
+    if (visible) {
+        RunEvaluationDot(dot, actions);
+    }
+    RunSpriteFetchDot(dot, actions);
+    ++m_nDot;
+    if (m_nLine == PRE_RENDER_LINE && dot == SKIPPED_FROM_DOT && !m_bOddFrame) {
+        NextLine();
+    } else if (++m_nLineDot == LINE_DOTS) {
+        NextLine();
+    }
+}
+
+void CDotPpu::RunEvaluationDot(int dot, uint32_t actions)
+{
+    using namespace dot_action;
+    if (actions & BUS_CLEAR) {
+        m_oamBus = 0xFF;
+    }
+    if (actions & CLEAR_SECONDARY) {
+        m_evaluator.ClearStep(dot);
+    }
+    if (actions & EVALUATE_BEGIN) {
+        m_evaluator.Begin();
+    }
+    if (actions & EVALUATE_READ) {
+        m_oamBus = m_evaluator.ReadStep(m_oam);
+    }
+    if ((actions & EVALUATE_WRITE) && m_evaluator.WriteStep(m_nLine, SpriteHeight())) {
+        m_status |= STATUS_OVERFLOW;
+    }
+}
+
+void CDotPpu::RunSpriteFetchDot(int dot, uint32_t actions)
+{
+    using namespace dot_action;
+    const int slot = (dot - FIRST_SPRITE_DOT) >> 3;
+    if (actions & SPRITES_BEGIN) {
+        BeginSprites();
+    }
+    if (actions & SPRITE_ADDRESS_NAME) {
+        TrackA12(NAME_TABLES, m_nDot);
+    }
+    if (actions & SPRITE_ADDRESS_LOW) {
+        AddressPattern(m_nDot, SpritePatternAddress(slot, 0));
+    }
+    if (actions & SPRITE_READ_LOW) {
+        m_spriteLow = ReadMemory(m_fetchAddress);
+    }
+    if (actions & SPRITE_ADDRESS_HIGH) {
+        AddressPattern(m_nDot, SpritePatternAddress(slot, 8));
+    }
+    if (actions & SPRITE_READ_HIGH) {
+        m_spriteHigh = ReadMemory(m_fetchAddress);
+        DrawSprite(slot);
+    }
+    if (actions & SPRITE_FETCH) {
+        m_oamAddress = 0;
+        m_oamBus = m_evaluator.Secondary(slot * 4 + std::min((dot - FIRST_SPRITE_DOT) & 7, 3));
+    }
+    if (actions & SECONDARY_FIRST) {
+        m_oamBus = m_evaluator.Secondary(0);
+    }
+}
+
+// A whole rendering line at once: the same fetches, increments and pixels as its 341 dots,
+// grouped by tile. Only used when the span covers the line, so no register changes inside it.
+void CDotPpu::RunRenderLine()
+{
+    const int64_t start = m_nDot;
+    const bool visible = m_nLine < HEIGHT;
+    if (visible) {
+        m_evaluator.ClearAll();
+    } else {
+        EndVBlank();
+    }
+    for (int tile = 0; tile < TILES; ++tile) {
+        if (visible) {
+            DrawTile(tile, start);
+        }
+        FetchTile(start + tile * 8 + 1);
+    }
+    if (visible && m_evaluator.EvaluateLine(m_oam, m_nLine, SpriteHeight()) != 0) {
+        m_status |= STATUS_OVERFLOW;
+    }
+    m_scroll.IncrementY();
+    m_scroll.CopyX();
+    BeginSprites();
+    for (int slot = 0; slot < SPRITE_SLOTS; ++slot) {
+        FetchSprite(slot, start + FIRST_SPRITE_DOT + slot * 8);
+    }
+    m_oamAddress = 0;
+    if (!visible) {
+        m_scroll.CopyY();
+    }
+    FetchTile(start + FIRST_PREFETCH_DOT);
+    FetchTile(start + FIRST_PREFETCH_DOT + 8);
+    // Two name-table fetches end the line; an odd frame's skipped dot drops the last byte.
+    const int length = LineLength();
+    AddressName(start + 337);
+    m_background.SetNameByte(ReadMemory(m_fetchAddress));
+    AddressName(start + 339);
+    if (length == LINE_DOTS) {
+        m_background.SetNameByte(ReadMemory(m_fetchAddress));
+    }
+    m_oamBus = m_evaluator.Secondary(0);
+    m_nDot += length;
+    NextLine();
+}
+
+// The eight dots of one tile's fetch, its coarse x increment, and the shift and reload that
+// the next tile's first dot does.
+void CDotPpu::FetchTile(int64_t dot)
+{
+    AddressName(dot);
+    m_background.SetNameByte(ReadMemory(m_fetchAddress));
+    AddressAttribute(dot + 2);
+    ReadAttribute();
+    AddressPattern(dot + 4, BackgroundPatternAddress(0));
+    m_background.SetPatternLow(ReadMemory(m_fetchAddress));
+    AddressPattern(dot + 6, BackgroundPatternAddress(8));
+    m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
+    m_scroll.IncrementX();
+    m_background.ShiftTile();
+    m_background.Reload();
+}
+
+void CDotPpu::AddressName(int64_t dot)
+{
+    m_fetchAddress = NAME_TABLES | (m_scroll.V() & 0x0FFF);
+    TrackA12(m_fetchAddress, dot);
+}
+
+void CDotPpu::AddressAttribute(int64_t dot)
+{
+    const uint16_t v = m_scroll.V();
+    m_fetchAddress = static_cast<uint16_t>(ATTRIBUTE_TABLE | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07));
+    // Which 2-bit field of the byte covers this tile: coarse y bit 1 and coarse x bit 1.
+    m_attributeShift = static_cast<uint8_t>(((v >> 4) & 0x04) | (v & 0x02));
+    TrackA12(m_fetchAddress, dot);
+}
+
+void CDotPpu::ReadAttribute()
+{
+    m_background.SetAttribute(static_cast<uint8_t>(ReadMemory(m_fetchAddress) >> m_attributeShift));
+}
+
+void CDotPpu::AddressPattern(int64_t dot, uint16_t address)
+{
+    m_fetchAddress = address;
+    TrackA12(address, dot);
+}
+
+uint16_t CDotPpu::BackgroundPatternAddress(int plane) const
+{
+    const uint16_t table = (m_control & CONTROL_BACKGROUND_TABLE) ? 0x1000 : 0;
+    return static_cast<uint16_t>(table | (m_background.NameByte() << 4) | plane | ((m_scroll.V() >> 12) & 7));
+}
+
+uint16_t CDotPpu::SpritePatternAddress(int slot, int plane) const
+{
+    const uint8_t y = m_evaluator.Secondary(slot * 4);
+    const uint8_t tile = m_evaluator.Secondary(slot * 4 + 1);
+    const uint8_t attributes = m_evaluator.Secondary(slot * 4 + 2);
+    const int last = SpriteHeight() - 1;
+    int row = (m_nLine - y) & last;
+    if (attributes & SPRITE_FLIP_V) {
+        row ^= last;
+    }
+    if (m_control & CONTROL_TALL_SPRITES) {
+        return static_cast<uint16_t>(((tile & 1) << 12) | ((tile & 0xFE) << 4) | ((row & 8) << 1) | plane | (row & 7));
+    }
+    const uint16_t table = (m_control & CONTROL_SPRITE_TABLE) ? 0x1000 : 0;
+    return static_cast<uint16_t>(table | (tile << 4) | plane | row);
+}
+
+void CDotPpu::BeginSprites()
+{
+    const bool visible = m_nLine < HEIGHT;
+    m_sprites.Clear();
+    m_nSpritesFound = visible ? static_cast<uint8_t>(m_evaluator.Found()) : 0;
+    m_bSpriteZeroNext = visible && m_evaluator.SpriteZeroFound();
+}
+
+void CDotPpu::FetchSprite(int slot, int64_t dot)
+{
+    TrackA12(NAME_TABLES, dot);
+    TrackA12(NAME_TABLES, dot + 2);
+    AddressPattern(dot + 4, SpritePatternAddress(slot, 0));
+    m_spriteLow = ReadMemory(m_fetchAddress);
+    AddressPattern(dot + 6, SpritePatternAddress(slot, 8));
+    m_spriteHigh = ReadMemory(m_fetchAddress);
+    DrawSprite(slot);
+}
+
+void CDotPpu::DrawSprite(int slot)
+{
+    if (slot < m_nSpritesFound) {
+        m_sprites.Draw(m_spriteLow, m_spriteHigh, m_evaluator.Secondary(slot * 4 + 2),
+                       m_evaluator.Secondary(slot * 4 + 3), slot == 0 && m_bSpriteZeroNext);
+    }
+}
+
+void CDotPpu::TrackA12(uint16_t address, int64_t dot)
+{
+    IA12Watcher* watcher = m_pBanks->a12Watcher;
+    if (watcher == nullptr) {
+        return;
+    }
+    const bool high = (address & ADDRESS_A12) != 0;
+    if (high && !m_bA12) {
+        watcher->OnA12Rise(dot);
+    }
+    m_bA12 = high;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pixels
+
+// One pixel from its background pixel (palette and colour, 0 transparent): clipping, sprite
+// priority and sprite-0 hit, which the dot after the pixel raises.
+uint16_t CDotPpu::Compose(int x, uint8_t background, int64_t hitDot)
+{
+    const bool left = x < 8;
+    if (!(m_mask & MASK_BACKGROUND) || (left && !(m_mask & MASK_BACKGROUND_LEFT))) {
+        background = 0;
+    }
+    uint8_t sprite = m_sprites.Pixel(x);
+    if (!(m_mask & MASK_SPRITES) || (left && !(m_mask & MASK_SPRITES_LEFT))) {
+        sprite = 0;
+    }
+    if ((sprite & 0x03) == 0) {
+        return m_palette.Output(background);
+    }
+    if (background != 0) {
+        if ((sprite & CSpriteLine::SPRITE_ZERO) && x != WIDTH - 1 && !(m_status & STATUS_SPRITE_ZERO_HIT)) {
+            m_status |= STATUS_SPRITE_ZERO_HIT;
+            m_nHitDot = hitDot;
+        }
+        if (sprite & CSpriteLine::BEHIND_BACKGROUND) {
+            return m_palette.Output(background);
+        }
+    }
+    return m_palette.Output(0x10 | (sprite & 0x0F));
+}
+
+// The eight pixels of tile column `tile` of a line that starts at master dot lineStart.
+void CDotPpu::DrawTile(int tile, int64_t lineStart)
+{
+    uint8_t pixels[8];
+    m_background.Tile(m_scroll.FineX(), pixels);
+    uint16_t* out = m_picture + m_nLine * WIDTH + tile * 8;
+    if (tile > 0 && (m_mask & MASK_BACKGROUND) && !m_sprites.TileHasSprites(tile)) {
+        for (int i = 0; i < 8; ++i) {
+            out[i] = m_palette.Output(pixels[i]);
+        }
+        return;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const int x = tile * 8 + i;
+        out[i] = Compose(x, pixels[i], lineStart + x + 2);
+    }
+}
+
+int CDotPpu::SpriteHeight() const
+{
+    return (m_control & CONTROL_TALL_SPRITES) ? 16 : 8;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory and registers
+
+uint8_t CDotPpu::ReadMemory(uint16_t address) const
+{
+    address &= ADDRESS_MASK;
+    const int offset = address & (CPpuBanks::PAGE_SIZE - 1);
+    if (address < NAME_TABLES) {
+        return m_pBanks->pattern[address >> 10][offset];
+    }
+    return m_pBanks->nameTable[(address >> 10) & 3][offset];
+}
+
+void CDotPpu::WriteMemory(uint16_t address, uint8_t value)
+{
+    const int offset = address & (CPpuBanks::PAGE_SIZE - 1);
+    if (address < NAME_TABLES) {
+        if (m_pBanks->patternWritable) {
+            m_pBanks->pattern[address >> 10][offset] = value;
+        }
+    } else if (address < PALETTE_SPACE) {
+        m_pBanks->nameTable[(address >> 10) & 3][offset] = value;
+    } else {
+        m_palette.Write(address, value);
+    }
+}
+
+uint8_t CDotPpu::ReadRegister(uint16_t address)
+{
+    switch (address & 7) {
+    case 2:
+        return ReadStatus();
+    case 4:
+        return ReadOamData();
+    case 7:
+        return ReadData();
+    default:
+        return DecayedBus();
+    }
+}
+
+void CDotPpu::WriteRegister(uint16_t address, uint8_t value)
+{
+    DriveBus(value, 0xFF);
+    switch (address & 7) {
+    case 0:
+        if (!m_bResetSignal) {
+            m_control = value;
+            m_scroll.WriteControl(value);
+        }
+        break;
+    case 1:
+        if (!m_bResetSignal) {
+            WriteMask(value);
+        }
+        break;
+    case 3:
+        m_oamAddress = value;
+        break;
+    case 4:
+        WriteOamData(value);
+        break;
+    case 5:
+        if (!m_bResetSignal) {
+            m_scroll.WriteScroll(value);
+        }
+        break;
+    case 6:
+        if (!m_bResetSignal && m_scroll.WriteAddress(value)) {
+            TrackA12(m_scroll.V(), m_nDot);
+        }
+        break;
+    case 7:
+        WriteData(value);
+        break;
+    default:
+        break;
+    }
+}
+
+uint8_t CDotPpu::ReadStatus()
+{
+    uint8_t flags = m_status;
+    if (m_nDot <= m_nHitDot) {
+        flags &= static_cast<uint8_t>(~STATUS_SPRITE_ZERO_HIT);
+    }
+    // A read just before the flag's dot: read clear, and the flag stays clear this frame.
+    if (m_nLine == VBLANK_LINE && m_nLineDot == 1) {
+        m_bVBlankSuppressed = true;
+    }
+    const uint8_t value = static_cast<uint8_t>((flags & STATUS_FLAGS) | (DecayedBus() & ~STATUS_FLAGS));
+    m_status &= static_cast<uint8_t>(~STATUS_VBLANK);
+    m_scroll.ClearToggle();
+    DriveBus(value, STATUS_FLAGS);
+    return value;
+}
+
+bool CDotPpu::Rendering() const
+{
+    return RenderingEnabled() && RenderingLine();
+}
+
+uint8_t CDotPpu::ReadOamData()
+{
+    // While rendering, $2004 shows what sprite evaluation and fetching have on the OAM bus.
+    const uint8_t value = Rendering() ? m_oamBus : m_oam[m_oamAddress];
+    DriveBus(value, 0xFF);
+    return value;
+}
+
+void CDotPpu::WriteOamData(uint8_t value)
+{
+    if (Rendering()) {
+        // The write is lost and only the sprite index part of OAMADDR moves on.
+        m_oamAddress = static_cast<uint8_t>(m_oamAddress + 4);
+        return;
+    }
+    // Bits 2-4 of the attribute byte do not exist.
+    m_oam[m_oamAddress] = (m_oamAddress & 3) == 2 ? (value & 0xE3) : value;
+    ++m_oamAddress;
+}
+
+uint8_t CDotPpu::ReadData()
+{
+    const uint16_t address = m_scroll.V() & ADDRESS_MASK;
+    TrackA12(address, m_nDot);
+    uint8_t value;
+    if (address >= PALETTE_SPACE) {
+        // Palette bytes come back at once, their top two bits from the data latch; the
+        // buffer takes the name-table byte underneath.
+        value = static_cast<uint8_t>(m_palette.Read(address) | (DecayedBus() & ~PALETTE_BITS));
+        m_readBuffer = ReadMemory(address & 0x2FFF);
+        DriveBus(value, PALETTE_BITS);
+    } else {
+        value = m_readBuffer;
+        m_readBuffer = ReadMemory(address);
+        DriveBus(value, 0xFF);
+    }
+    StepAddress();
+    return value;
+}
+
+void CDotPpu::WriteData(uint8_t value)
+{
+    const uint16_t address = m_scroll.V() & ADDRESS_MASK;
+    TrackA12(address, m_nDot);
+    WriteMemory(address, value);
+    StepAddress();
+}
+
+void CDotPpu::StepAddress()
+{
+    if (Rendering()) {
+        // During rendering an access bumps v by both of rendering's own increments.
+        m_scroll.IncrementX();
+        m_scroll.IncrementY();
+    } else {
+        m_scroll.SetV(static_cast<uint16_t>(m_scroll.V() + ((m_control & CONTROL_INCREMENT_32) ? 32 : 1)));
+    }
+}
+
+void CDotPpu::WriteMask(uint8_t value)
+{
+    m_mask = value;
+    m_palette.SetMask(value);
+}
+
+void CDotPpu::DriveBus(uint8_t value, uint8_t driven)
+{
+    m_bus = static_cast<uint8_t>((m_bus & ~driven) | (value & driven));
+    for (int bit = 0; bit < 8; ++bit) {
+        if (driven & (1 << bit)) {
+            m_busRefresh[bit] = m_nDot;
+        }
+    }
+}
+
+uint8_t CDotPpu::DecayedBus() const
+{
+    uint8_t value = m_bus;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (m_nDot - m_busRefresh[bit] >= BUS_DECAY_DOTS) {
+            value &= static_cast<uint8_t>(~(1 << bit));
+        }
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+bool CDotPpu::NmiLine() const
+{
+    return (m_status & STATUS_VBLANK) && (m_control & CONTROL_NMI) && m_nDot >= m_nNmiFromDot;
+}
+
+int64_t CDotPpu::NextEventDot() const
+{
+    // The picture completes once line 241's dot 1 has run.
+    int64_t next = m_nDot + DotsUntil(VBLANK_LINE, 1) + 1;
+    if ((m_control & CONTROL_NMI) && (m_status & STATUS_VBLANK)) {
+        if (m_nDot < m_nNmiFromDot) {
+            next = std::min(next, m_nNmiFromDot);
+        } else {
+            next = std::min(next, m_nDot + DotsUntil(PRE_RENDER_LINE, 1) + 1);
+        }
+    }
+    return next;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save states
+
+void CDotPpu::SaveState(CStateWriter& writer) const
+{
+    writer.BeginSection(STATE_TAG);
+    writer.Write64(static_cast<uint64_t>(m_nDot));
+    writer.Write16(static_cast<uint16_t>(m_nLine));
+    writer.Write16(static_cast<uint16_t>(m_nLineDot));
+    writer.WriteFlag(m_bOddFrame);
+    writer.Write64(m_nFrames);
+    writer.Write8(m_control);
+    writer.Write8(m_mask);
+    writer.Write8(m_status);
+    writer.Write8(m_oamAddress);
+    writer.Write8(m_readBuffer);
+    writer.Write8(m_bus);
+    for (int64_t refresh : m_busRefresh) {
+        writer.Write64(static_cast<uint64_t>(refresh));
+    }
+    writer.WriteFlag(m_bResetSignal);
+    writer.WriteFlag(m_bVBlankSuppressed);
+    writer.Write64(static_cast<uint64_t>(m_nNmiFromDot));
+    writer.Write64(static_cast<uint64_t>(m_nHitDot));
+    writer.Write16(m_fetchAddress);
+    writer.Write8(m_attributeShift);
+    writer.Write8(m_spriteLow);
+    writer.Write8(m_spriteHigh);
+    writer.Write8(m_nSpritesFound);
+    writer.WriteFlag(m_bSpriteZeroNext);
+    writer.WriteFlag(m_bA12);
+    writer.Write8(m_oamBus);
+    m_scroll.SaveState(writer);
+    m_background.SaveState(writer);
+    m_evaluator.SaveState(writer);
+    m_sprites.SaveState(writer);
+    m_palette.SaveState(writer);
+    writer.WriteBytes(m_oam);
+    for (uint16_t pixel : m_picture) {
+        writer.Write16(pixel);
+    }
+    writer.EndSection();
+}
+
+bool CDotPpu::LoadState(CStateReader& reader)
+{
+    if (!reader.EnterSection(STATE_TAG)) {
+        return false;
+    }
+    m_nDot = static_cast<int64_t>(reader.Read64());
+    m_nLine = reader.Read16();
+    m_nLineDot = reader.Read16();
+    m_bOddFrame = reader.ReadFlag();
+    m_nFrames = reader.Read64();
+    m_control = reader.Read8();
+    m_mask = reader.Read8();
+    m_status = reader.Read8();
+    m_oamAddress = reader.Read8();
+    m_readBuffer = reader.Read8();
+    m_bus = reader.Read8();
+    for (int64_t& refresh : m_busRefresh) {
+        refresh = static_cast<int64_t>(reader.Read64());
+    }
+    m_bResetSignal = reader.ReadFlag();
+    m_bVBlankSuppressed = reader.ReadFlag();
+    m_nNmiFromDot = static_cast<int64_t>(reader.Read64());
+    m_nHitDot = static_cast<int64_t>(reader.Read64());
+    m_fetchAddress = reader.Read16();
+    m_attributeShift = reader.Read8();
+    m_spriteLow = reader.Read8();
+    m_spriteHigh = reader.Read8();
+    m_nSpritesFound = reader.Read8();
+    m_bSpriteZeroNext = reader.ReadFlag();
+    m_bA12 = reader.ReadFlag();
+    m_oamBus = reader.Read8();
+    m_scroll.LoadState(reader);
+    m_background.LoadState(reader);
+    m_evaluator.LoadState(reader);
+    m_sprites.LoadState(reader);
+    m_palette.LoadState(reader);
+    reader.ReadBytes(m_oam);
+    bool pictureFits = true;
+    for (uint16_t& pixel : m_picture) {
+        pixel = reader.Read16();
+        pictureFits &= pixel <= PIXEL_BITS;
+    }
+    // Values the unit itself can never hold.
+    if (m_nDot < 0 || m_nLine >= LINES || m_nLineDot >= LINE_DOTS) {
+        reader.Reject("a picture unit position outside the frame");
+    }
+    if ((m_status & ~STATUS_FLAGS) != 0 || m_fetchAddress > ADDRESS_MASK || m_attributeShift > 6 ||
+        (m_attributeShift & 1) != 0 || m_nSpritesFound > SPRITE_SLOTS) {
+        reader.Reject("a picture unit register beyond its bits");
+    }
+    if (!pictureFits) {
+        reader.Reject("a picture pixel beyond colour and emphasis");
+    }
+    m_palette.SetMask(m_mask);
+    return reader.LeaveSection();
+}

@@ -1,0 +1,160 @@
+#pragma once
+#include <cstdint>
+
+#include "dotppu/CBackgroundPipeline.h"
+#include "dotppu/CPaletteRam.h"
+#include "dotppu/CScrollRegisters.h"
+#include "dotppu/CSpriteEvaluator.h"
+#include "dotppu/CSpriteLine.h"
+
+struct CPpuBanks;
+class CStateReader;
+class CStateWriter;
+
+// The picture unit clocked dot by dot: 341 dots on each of 262 lines (0-239 visible, 240 idle,
+// 241-260 vertical blank, 261 pre-render), one dot fewer on odd frames while rendering is on.
+// It reads pattern memory and name tables only through the board's bank table, and keeps its
+// own palette RAM, OAM and secondary OAM.
+//
+// Time is an absolute master dot count since power-on. Dot() is the number of dots run: the
+// next dot to run has master index Dot() and frame position (Line(), LineDot()). RunTo catches
+// the unit up; an access through ReadRegister or WriteRegister "at Dot() == D" happens after
+// dot D-1 ran and before dot D runs, so it sees every change dots up to D-1 made and changes
+// what dot D and later do. A flag that dot D sets is seen by accesses at D+1 and later.
+class CDotPpu {
+public:
+    static constexpr int WIDTH = 256;
+    static constexpr int HEIGHT = 240;
+    static constexpr int LINE_DOTS = 341;
+    static constexpr int LINES = 262;
+    static constexpr int PRE_RENDER_LINE = 261;
+    static constexpr int VBLANK_LINE = 241;
+    // Pixels: colour number in bits 0-5, the emphasis bits of $2001 in bits 6-8.
+    static constexpr uint16_t PIXEL_BITS = 0x1FF;
+
+    void SetBanks(CPpuBanks* banks);
+    void PowerOn();
+    // The console's Reset button: $2000, $2001, t, fine x, the write toggle and the read
+    // buffer cleared, the frame restarted at the top of the picture; $2000, $2001, $2005 and
+    // $2006 ignore writes until the pre-render line clears the vertical-blank flag.
+    void Reset();
+
+    void RunTo(int64_t dot);
+    int64_t Dot() const { return m_nDot; }
+    int Line() const { return m_nLine; }
+    int LineDot() const { return m_nLineDot; }
+
+    // $2000-$2007 at Dot(). Reading $2002 at the dot before line 241's dot 1 reads the
+    // vertical-blank flag clear and keeps it from being set this frame; reading it at that
+    // dot's next two accesses reads it set and clears it before the NMI output rises, which
+    // it does two dots after the flag is seen (see NmiLine).
+    uint8_t ReadRegister(uint16_t address);
+    void WriteRegister(uint16_t address, uint8_t value);
+
+    // The NMI output: the vertical-blank flag set and NMI enabled in $2000. When vertical blank
+    // starts it rises at the third access dot after the flag is set, so the read race above
+    // can pull it back first; enabling NMI during vertical blank raises it at once.
+    bool NmiLine() const;
+    // The next master dot at which the NMI output changes or a picture completes without any
+    // register access.
+    int64_t NextEventDot() const;
+
+    // Pictures completed: one each time vertical blank starts.
+    uint64_t FrameCount() const { return m_nFrames; }
+    const uint16_t* Picture() const { return m_picture; }
+    bool OddFrame() const { return m_bOddFrame; }
+    const CScrollRegisters& Scroll() const { return m_scroll; }
+
+    void SaveState(CStateWriter& writer) const;
+    bool LoadState(CStateReader& reader);
+
+private:
+    bool RenderingEnabled() const { return (m_mask & 0x18) != 0; }
+    bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
+    // Rendering on and on a line that renders: the registers see the fetches' side effects.
+    bool Rendering() const;
+    int LineLength() const;
+    int64_t DotsUntil(int line, int lineDot) const;
+    int SpriteHeight() const;
+
+    void RunIdle(int64_t target);
+    void FillIdlePixels(int line, int firstDot, int endDot);
+    void NextLine();
+    void StartVBlank(int64_t dot);
+    void EndVBlank();
+    void RunRenderDot();
+    void RunEvaluationDot(int dot, uint32_t actions);
+    void RunSpriteFetchDot(int dot, uint32_t actions);
+    void RunRenderLine();
+
+    // The fetches; an address goes out on the master dot given.
+    void FetchTile(int64_t dot);
+    void AddressName(int64_t dot);
+    void AddressAttribute(int64_t dot);
+    void ReadAttribute();
+    void AddressPattern(int64_t dot, uint16_t address);
+    uint16_t BackgroundPatternAddress(int plane) const;
+    uint16_t SpritePatternAddress(int slot, int plane) const;
+    void BeginSprites();
+    void FetchSprite(int slot, int64_t dot);
+    void DrawSprite(int slot);
+    void TrackA12(uint16_t address, int64_t dot);
+
+    uint16_t Compose(int x, uint8_t background, int64_t hitDot);
+    void DrawTile(int tile, int64_t lineStart);
+
+    uint8_t ReadMemory(uint16_t address) const;
+    void WriteMemory(uint16_t address, uint8_t value);
+    uint8_t ReadStatus();
+    uint8_t ReadOamData();
+    void WriteOamData(uint8_t value);
+    uint8_t ReadData();
+    void WriteData(uint8_t value);
+    void StepAddress();
+    void WriteMask(uint8_t value);
+    // The data latch that write-only registers read back: bits in `driven` take `value`.
+    void DriveBus(uint8_t value, uint8_t driven);
+    uint8_t DecayedBus() const;
+
+    CPpuBanks* m_pBanks = nullptr;
+    CScrollRegisters m_scroll;
+    CBackgroundPipeline m_background;
+    CSpriteEvaluator m_evaluator;
+    CSpriteLine m_sprites;
+    CPaletteRam m_palette;
+
+    int64_t m_nDot = 0;
+    int m_nLine = 0;
+    int m_nLineDot = 0;
+    bool m_bOddFrame = false;
+    uint64_t m_nFrames = 0;
+
+    uint8_t m_control = 0;
+    uint8_t m_mask = 0;
+    uint8_t m_status = 0;
+    uint8_t m_oamAddress = 0;
+    uint8_t m_readBuffer = 0;
+    uint8_t m_bus = 0;
+    // When each bit of the data latch was last driven.
+    int64_t m_busRefresh[8] = {};
+    // After power-on or reset until the pre-render line: writes to $2000/$2001/$2005/$2006 are lost.
+    bool m_bResetSignal = false;
+    // A $2002 read just before the flag's dot keeps vertical blank from being flagged.
+    bool m_bVBlankSuppressed = false;
+    int64_t m_nNmiFromDot = 0;
+    // The dot whose end raises a sprite-0 hit already recorded in m_status.
+    int64_t m_nHitDot = 0;
+
+    // The fetch in progress: its address, and for attributes the quadrant's shift.
+    uint16_t m_fetchAddress = 0;
+    uint8_t m_attributeShift = 0;
+    uint8_t m_spriteLow = 0;
+    uint8_t m_spriteHigh = 0;
+    uint8_t m_nSpritesFound = 0;
+    bool m_bSpriteZeroNext = false;
+    bool m_bA12 = false;
+    uint8_t m_oamBus = 0;
+
+    uint8_t m_oam[256] = {};
+    uint16_t m_picture[WIDTH * HEIGHT] = {};
+};

@@ -1,0 +1,166 @@
+#include "dotppu/CSpriteEvaluator.h"
+
+#include <cstring>
+
+#include "state/CStateReader.h"
+#include "state/CStateWriter.h"
+
+namespace {
+constexpr int SPRITES = 64;
+constexpr int SECONDARY_FULL = 32;
+constexpr int TRAILING_BYTES = 3;
+}  // namespace
+
+void CSpriteEvaluator::ClearAll()
+{
+    std::memset(m_secondary, 0xFF, sizeof m_secondary);
+}
+
+void CSpriteEvaluator::Begin()
+{
+    m_nSprite = 0;
+    m_nByte = 0;
+    m_nSecondary = 0;
+    m_nTrailing = 0;
+    m_stage = EStage::Copy;
+    m_bSpriteZero = false;
+}
+
+uint8_t CSpriteEvaluator::ReadStep(const uint8_t* oam)
+{
+    const int byte = m_stage == EStage::Done ? 0 : m_nByte;
+    m_latch = oam[m_nSprite * 4 + byte];
+    return m_latch;
+}
+
+bool CSpriteEvaluator::WriteStep(int line, int height)
+{
+    switch (m_stage) {
+    case EStage::Copy:
+        m_secondary[m_nSecondary] = m_latch;
+        if (m_nByte == 0) {
+            if (!InRange(m_latch, line, height)) {
+                NextSprite();
+                return false;
+            }
+            m_bSpriteZero |= m_nSprite == 0;
+        }
+        ++m_nSecondary;
+        if (++m_nByte == 4) {
+            m_nByte = 0;
+            NextSprite();
+        }
+        return false;
+    case EStage::Overflow:
+        if (m_nTrailing > 0) {
+            if (--m_nTrailing == 0) {
+                m_nSprite = (m_nSprite + 1) & (SPRITES - 1);
+                m_nByte = 0;
+                m_stage = EStage::Done;
+            } else {
+                NextByte();
+            }
+            return false;
+        }
+        if (InRange(m_latch, line, height)) {
+            m_nTrailing = TRAILING_BYTES;
+            NextByte();
+            return true;
+        }
+        // The fault: m advances with n.
+        m_nByte = (m_nByte + 1) & 3;
+        m_nSprite = (m_nSprite + 1) & (SPRITES - 1);
+        if (m_nSprite == 0) {
+            m_stage = EStage::Done;
+        }
+        return false;
+    case EStage::Done:
+        m_nSprite = (m_nSprite + 1) & (SPRITES - 1);
+        return false;
+    }
+    return false;
+}
+
+int CSpriteEvaluator::EvaluateLine(const uint8_t* oam, int line, int height)
+{
+    Begin();
+    int step = 0;
+    // The copy stage, a sprite at a time.
+    while (m_stage == EStage::Copy) {
+        const uint8_t* sprite = oam + m_nSprite * 4;
+        m_secondary[m_nSecondary] = sprite[0];
+        if (InRange(sprite[0], line, height)) {
+            std::memcpy(m_secondary + m_nSecondary, sprite, 4);
+            m_bSpriteZero |= m_nSprite == 0;
+            m_nSecondary += 4;
+            m_latch = sprite[3];
+            step += 4;
+        } else {
+            m_latch = sprite[0];
+            step += 1;
+        }
+        NextSprite();
+    }
+    int overflowStep = 0;
+    while (m_stage == EStage::Overflow) {
+        ReadStep(oam);
+        ++step;
+        if (WriteStep(line, height) && overflowStep == 0) {
+            overflowStep = step;
+        }
+    }
+    // The rest reads byte 0 of one sprite after another.
+    const int rest = STEPS - step;
+    if (rest > 0) {
+        m_latch = oam[((m_nSprite + rest - 1) & (SPRITES - 1)) * 4];
+        m_nSprite = static_cast<uint8_t>((m_nSprite + rest) & (SPRITES - 1));
+    }
+    return overflowStep;
+}
+
+void CSpriteEvaluator::NextSprite()
+{
+    m_nSprite = (m_nSprite + 1) & (SPRITES - 1);
+    if (m_nSprite == 0) {
+        m_stage = EStage::Done;
+    } else if (m_nSecondary == SECONDARY_FULL) {
+        m_stage = EStage::Overflow;
+    }
+}
+
+void CSpriteEvaluator::NextByte()
+{
+    if (++m_nByte == 4) {
+        m_nByte = 0;
+        m_nSprite = (m_nSprite + 1) & (SPRITES - 1);
+    }
+}
+
+void CSpriteEvaluator::SaveState(CStateWriter& writer) const
+{
+    writer.WriteBytes(m_secondary);
+    writer.Write8(m_latch);
+    writer.Write8(m_nSprite);
+    writer.Write8(m_nByte);
+    writer.Write8(m_nSecondary);
+    writer.Write8(m_nTrailing);
+    writer.Write8(static_cast<uint8_t>(m_stage));
+    writer.WriteFlag(m_bSpriteZero);
+}
+
+void CSpriteEvaluator::LoadState(CStateReader& reader)
+{
+    reader.ReadBytes(m_secondary);
+    m_latch = reader.Read8();
+    m_nSprite = reader.Read8();
+    m_nByte = reader.Read8();
+    m_nSecondary = reader.Read8();
+    m_nTrailing = reader.Read8();
+    const uint8_t stage = reader.Read8();
+    m_bSpriteZero = reader.ReadFlag();
+    if (m_nSprite >= SPRITES || m_nByte > 3 || m_nSecondary > SECONDARY_FULL ||
+        m_nTrailing > TRAILING_BYTES || stage > static_cast<uint8_t>(EStage::Done)) {
+        reader.Reject("a sprite evaluation step that cannot occur");
+    }
+    m_stage = static_cast<EStage>(stage);
+}
