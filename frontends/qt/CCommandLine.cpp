@@ -35,6 +35,11 @@ CCommandLine::CCommandLine()
     m_parser.addOption(QCommandLineOption({QStringLiteral("v"), QStringLiteral("version")},
                                           QStringLiteral("Print the name and version and exit.")));
     m_parser.addOption(QCommandLineOption(QStringLiteral("mute"), QStringLiteral("Run without sound.")));
+    m_parser.addOption(QCommandLineOption(
+        QStringLiteral("machine"),
+        QStringLiteral("The machine to run this time: classic, or accurate (the console as its "
+                       "hardware documentation describes it). Default: Emulation > Machine."),
+        QStringLiteral("name")));
     m_parser.addPositionalArgument(QStringLiteral("ROM"),
                                    QStringLiteral("The cartridge image to power on (optional)."),
                                    QStringLiteral("[ROM]"));
@@ -71,6 +76,12 @@ bool CCommandLine::Parse(const QStringList& arguments)
         Print(stdout, QStringLiteral("velocanth %1\n").arg(QStringLiteral(VELOCANTH_VERSION)));
         return false;
     }
+    if (m_parser.isSet(QStringLiteral("machine")) && !Machine()) {
+        Print(stderr, QStringLiteral("velocanth: unknown machine, not classic or accurate: %1\n")
+                          .arg(m_parser.value(QStringLiteral("machine"))));
+        m_nExitCode = 2;
+        return false;
+    }
     if (m_parser.positionalArguments().size() > 1) {
         Print(stderr, QStringLiteral("velocanth: more than one ROM given\n"));
         m_nExitCode = 2;
@@ -82,6 +93,14 @@ bool CCommandLine::Parse(const QStringList& arguments)
 bool CCommandLine::Mute() const
 {
     return m_parser.isSet(QStringLiteral("mute"));
+}
+
+std::optional<MachineKind> CCommandLine::Machine() const
+{
+    if (!m_parser.isSet(QStringLiteral("machine"))) {
+        return std::nullopt;
+    }
+    return ParseMachineKind(m_parser.value(QStringLiteral("machine")).toStdString());
 }
 
 QString CCommandLine::RomPath() const

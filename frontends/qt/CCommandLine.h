@@ -2,6 +2,9 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "machine/MachineKind.h"
 
 // The desktop program's command line: velocanth [options] [ROM]. It is read before the
 // application object exists, so --help, --version and a wrong option need no display;
@@ -18,6 +21,8 @@ public:
     QString RomPath() const;
     // --mute: no sound this time.
     bool Mute() const;
+    // --machine NAME: the machine this time; none when not given.
+    std::optional<MachineKind> Machine() const;
 
 private:
     void AddQtOptions();

@@ -112,7 +112,7 @@ void CEmulationCommands::Reset()
         return;
     }
     OnPoweredOn();
-    m_recording.RestartAtPowerOn();
+    m_recording.OnReset();
     m_shell.ShowStatus("Reset");
 }
 

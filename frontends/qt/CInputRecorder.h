@@ -19,6 +19,8 @@ public:
     bool IsRecording() const { return m_bRecording; }
     // The buttons the game reads from the present of frame on.
     void Record(int64_t frame, uint8_t buttons);
+    // The Reset button pressed after the present of frame.
+    void RecordReset(int64_t frame) { m_script.AddReset(frame); }
     // Ends the recording and writes its files (each replaced atomically); false, with the
     // reason in error, when one could not be written.
     bool Stop(std::string& error);

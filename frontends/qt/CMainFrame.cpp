@@ -460,7 +460,8 @@ void CMainFrame::CreateEmulationMenu()
     pause->setCheckable(true);
     pause->setShortcut(QKeySequence(Qt::Key_Pause));
     AddCommand(emulation, QStringLiteral("&Reset"), ID_EMULATION_RESET,
-               QStringLiteral("Power the game on again from its cartridge"), [this] { m_pEmulation->Reset(); });
+               QStringLiteral("Press the console's Reset button"), [this] { m_pEmulation->Reset(); });
+    emulation->addMenu(CreateMachineMenu(emulation));
     emulation->addSeparator();
     QAction* save = AddCommand(emulation, QStringLiteral("&Save State\tF5"), ID_EMULATION_SAVE_STATE,
                                QStringLiteral("Save the game's state in the current slot"),
@@ -501,6 +502,46 @@ QMenu* CMainFrame::CreateSlotMenu(QMenu* parent)
         group->addAction(item);
     }
     return slotMenu;
+}
+
+QMenu* CMainFrame::CreateMachineMenu(QMenu* parent)
+{
+    struct Item {
+        MachineKind kind;
+        const char* text;
+        int id;
+        const char* prompt;
+    };
+    static constexpr Item ITEMS[] = {
+        {MachineKind::Classic, "&Classic", ID_EMULATION_MACHINE_CLASSIC, "Run games on the classic machine"},
+        {MachineKind::Accurate, "&Accurate", ID_EMULATION_MACHINE_ACCURATE,
+         "Run games on the console as its hardware documentation describes it"},
+    };
+    auto* machineMenu = new QMenu(QStringLiteral("&Machine"), parent);
+    auto* group = new QActionGroup(machineMenu);
+    for (const Item& item : ITEMS) {
+        QAction* action = AddCommand(machineMenu, QString::fromLatin1(item.text), item.id,
+                                     QString::fromLatin1(item.prompt), [this, kind = item.kind] { ChooseMachine(kind); });
+        action->setCheckable(true);
+        action->setChecked(m_app.Machine() == item.kind);
+        group->addAction(action);
+    }
+    return machineMenu;
+}
+
+void CMainFrame::ChooseMachine(MachineKind kind)
+{
+    m_settings.SetMachine(kind);
+    const bool change = m_app.Machine() != kind;
+    m_app.SetMachine(kind);
+    const std::string name(MachineName(kind));
+    if (!change || !m_app.HasCartridge()) {
+        m_shell.ShowStatus("Machine: " + name);
+        return;
+    }
+    if (OpenRom(QFile::decodeName(m_app.RomPath().c_str()))) {
+        m_shell.ShowStatus("Machine: " + name + "; the cartridge was powered on again");
+    }
 }
 
 void CMainFrame::UpdateEmulationItems()

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "machine/IMachineEvents.h"
+#include "machine/MachineKind.h"
 #include "qt/IMainWindow.h"
 
 class CDesktopInput;
@@ -49,6 +50,9 @@ public:
         ID_EMULATION_STOP_RECORDING = 32807,
         // Slots 1 to 9 follow in order.
         ID_EMULATION_SLOT_1 = 32811,
+        // Emulation > Machine: classic, then accurate.
+        ID_EMULATION_MACHINE_CLASSIC = 32820,
+        ID_EMULATION_MACHINE_ACCURATE = 32821,
         // The recent files, the last opened first.
         ID_FILE_MRU_FILE1 = 57616,
         ID_VIEW_INTEGER_SCALING = 32900,
@@ -124,6 +128,9 @@ private:
 
     void CreateEmulationMenu();
     QMenu* CreateSlotMenu(QMenu* parent);
+    QMenu* CreateMachineMenu(QMenu* parent);
+    // Emulation > Machine: remembered, and a cartridge that runs is powered on again in it.
+    void ChooseMachine(MachineKind kind);
     // The Emulation menu's check marks and items, and the message pane's idle text: Paused,
     // Fast-forward, Recording or Ready.
     void UpdateEmulationItems();

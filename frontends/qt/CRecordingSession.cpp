@@ -3,6 +3,7 @@
 #include <string>
 
 #include "machine/CNesApp.h"
+#include "machine/MachineKind.h"
 #include "qt/CDesktopInput.h"
 #include "qt/CQtShell.h"
 
@@ -55,9 +56,14 @@ void CRecordingSession::OnFrame()
     }
 }
 
-void CRecordingSession::RestartAtPowerOn()
+void CRecordingSession::OnReset()
 {
-    if (m_recorder.IsRecording()) {
+    if (!m_recorder.IsRecording()) {
+        return;
+    }
+    if (m_app.Machine() == MachineKind::Accurate) {
+        m_recorder.RecordReset(m_app.Frames());
+    } else {
         m_recorder.Restart(0, PortOneButtons(), {});
     }
 }

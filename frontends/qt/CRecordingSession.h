@@ -25,8 +25,10 @@ public:
     // After each present, once the input of the next frame is latched: that input goes into
     // the recording.
     void OnFrame();
-    // The machine went back to a power-on (a reset): the recording starts again from it.
-    void RestartAtPowerOn();
+    // The Reset button was pressed: the accurate machine's soft reset goes into the recording
+    // as a "reset" line; the classic machine powered on again, so the recording starts again
+    // from that power-on.
+    void OnReset();
     // A state was loaded: the recording starts again from it.
     void RestartAtState();
 

@@ -180,3 +180,10 @@ void CSettings::Write(const QList<std::pair<QString, QVariant>>& values)
     }
     m_settings.sync();
 }
+
+MachineKind CSettings::Machine() const
+{
+    const std::optional<MachineKind> kind =
+        ParseMachineKind(m_settings.value(MACHINE_KEY).toString().toStdString());
+    return kind.value_or(MachineKind::Classic);
+}

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "input/CKeyMap.h"
+#include "machine/MachineKind.h"
 #include "qt/CGamepads.h"
 
 // The settings the desktop program keeps between runs, in an INI file (the user's, or a given
@@ -48,6 +49,10 @@ public:
     bool PixelAspect() const { return ReadFlag(PIXEL_ASPECT_KEY, false); }
     void SetPixelAspect(bool on) { Write(PIXEL_ASPECT_KEY, on); }
 
+    // Emulation > Machine; classic by default.
+    MachineKind Machine() const;
+    void SetMachine(MachineKind kind) { Write(MACHINE_KEY, QString::fromLatin1(MachineName(kind).data())); }
+
     // View > Sound; on by default.
     bool SoundOn() const { return ReadFlag(SOUND_KEY, true); }
     void SetSoundOn(bool on) { Write(SOUND_KEY, on); }
@@ -56,6 +61,7 @@ private:
     static constexpr const char* INTEGER_SCALING_KEY = "display/integerScaling";
     static constexpr const char* PIXEL_ASPECT_KEY = "display/pixelAspect";
     static constexpr const char* SOUND_KEY = "sound/enabled";
+    static constexpr const char* MACHINE_KEY = "emulation/machine";
 
     void CheckVersion();
     // A flag stored as true or false; the fallback for anything else.

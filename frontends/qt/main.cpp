@@ -117,6 +117,7 @@ int main(int argc, char* argv[])
     shell.SetHoldHandler([&audio](bool held) { audio.SetHeld(held); });
 
     CSettings settings;
+    app->SetMachine(commandLine.Machine().value_or(settings.Machine()));
     CMainFrame frame(*app, shell, keys, settings);
     shell.SetMainWindow(&frame);
     frame.AttachDisplay(display);

@@ -206,8 +206,14 @@ bool CNesApp::Reset()
         m_bRunning = true;
         return true;
     }
+    // The classic machine's Reset is a power-on of the same machine, whatever the next
+    // power-on is to build.
     const std::string path = m_strRomPath;
-    return !path.empty() && PowerOn(path);
+    const MachineKind next = m_nextKind;
+    m_nextKind = MachineKind::Classic;
+    const bool poweredOn = !path.empty() && PowerOn(path);
+    m_nextKind = next;
+    return poweredOn;
 }
 
 int CNesApp::Run()
