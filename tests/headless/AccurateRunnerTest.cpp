@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "display/MasterPalette.h"
@@ -218,6 +220,45 @@ TEST(AccurateRunner, AScrollWrittenAfterTheSprite0HitShowsFromTheNextLine)
                 << "frame " << frame << " line " << y;
         }
     }
+}
+
+// scripts/test-roms.sh's line for a cartridge.
+std::string ScriptLine(const std::string& rom, const std::string& result)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, "%-60s %s\n", rom.c_str(), result.c_str());
+    return line;
+}
+
+TEST(AccurateRunner, TestRomsScriptRunsEachCartridgeOfItsFoldersAndFailsUnlessAllPassed)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.File("all"));
+    std::filesystem::create_directories(dir.File("good"));
+    for (const char* rom : {"report_pass", "report_fail", "report_reset", "report_silent", "undefined_opcode"}) {
+        std::filesystem::copy_file(FixturePath(rom), dir.File("all/") + rom + ".nes");
+    }
+    std::filesystem::copy_file(FixturePath("report_pass"), dir.File("good/report_pass.nes"));
+    dir.Write("all/notes.txt", "not a cartridge");
+    const std::string script = std::string("VELOCANTH_HEADLESS=") + HEADLESS_BIN + " " + TEST_ROMS_SCRIPT + " --frames 30 ";
+
+    // The runner's own line for a CPU that stopped.
+    std::string stopped = RunHeadless(dir, FixturePath("undefined_opcode") + ACCURATE + " --frames 30 --test-result").err;
+    ASSERT_EQ(stopped.rfind("stopped: undefined opcode $02 at $8005", 0), 0u) << stopped;
+    stopped.pop_back();
+
+    const RunResult all = RunCommand(dir, script + dir.File("all"));
+    EXPECT_EQ(all.status, 1) << all.err;
+    EXPECT_EQ(all.out, ScriptLine(dir.File("all/report_fail.nes"), "failed $03") +
+                           ScriptLine(dir.File("all/report_pass.nes"), "passed") +
+                           ScriptLine(dir.File("all/report_reset.nes"), "passed") +
+                           ScriptLine(dir.File("all/report_silent.nes"), "none") +
+                           ScriptLine(dir.File("all/undefined_opcode.nes"), stopped) +
+                           "2 passed, 3 failed\n");
+
+    const RunResult good = RunCommand(dir, script + dir.File("good"));
+    EXPECT_EQ(good.status, 0) << good.err;
+    EXPECT_EQ(good.out, ScriptLine(dir.File("good/report_pass.nes"), "passed") + "1 passed, 0 failed\n");
 }
 
 }  // namespace
