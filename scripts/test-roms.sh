@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs every test cartridge (*.nes) in the given folders on the accurate machine, as
-# velocanth-headless --test-result, and prints each one's result and the totals.
+# velocanth-headless --test-result, and prints each one's result and the totals; the status is
+# 1 when any did not pass. VELOCANTH_HEADLESS names another runner than build/'s.
 # usage: scripts/test-roms.sh [--frames N] [--machine NAME] FOLDER...   (needs a build in build/)
 set -uo pipefail
 cd "$(dirname "$0")/.."
-runner=build/velocanth-headless
+runner=${VELOCANTH_HEADLESS:-build/velocanth-headless}
 frames=3600
 machine=accurate
 while [ $# -gt 0 ]; do
@@ -30,3 +31,4 @@ for folder in "$@"; do
   done
 done
 echo "$passed passed, $((total - passed)) failed"
+[ "$passed" -eq "$total" ]

@@ -46,6 +46,7 @@ RunnerExit CHeadlessRunner::RunMachine()
     CNesApp app;
     app.SetPlatform(&shell, &display, &keys);
     app.SetMachine(m_options.m_machine);
+    app.SetEvents(this);
     // Without --audio the machine has no sound unit at all, and spends nothing on sound.
     CWavSink wav;
     if (!m_options.m_audioPath.empty() && !app.SetAudioSink(&wav, error)) {
@@ -80,7 +81,7 @@ RunnerExit CHeadlessRunner::RunMachine()
     }
     if (status == EXIT_UNDEFINED_OPCODE) {
         std::fprintf(stderr, "stopped: undefined opcode $%02X at $%04X after %lld frames\n",
-                     app.CpuOpcode(), app.CpuPc(), static_cast<long long>(clock.Frames()));
+                     m_nStopOpcode, m_nStopPc, static_cast<long long>(clock.Frames()));
     }
     app.FlushSound();
     const bool written = trace.Close() && dump.Close() && wav.Close() && !m_bStateFailed;
@@ -92,6 +93,12 @@ RunnerExit CHeadlessRunner::RunMachine()
         clock.Statistics().Print(stderr, app.Instructions());
     }
     return status;
+}
+
+void CHeadlessRunner::OnStopped(uint8_t opcode, uint16_t pc)
+{
+    m_nStopOpcode = opcode;
+    m_nStopPc = pc;
 }
 
 bool CHeadlessRunner::StartMachine(CNesApp& app) const

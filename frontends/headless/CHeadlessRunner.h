@@ -6,6 +6,7 @@
 #include "headless/CRunnerOptions.h"
 #include "headless/CTestReport.h"
 #include "headless/RunnerExit.h"
+#include "machine/IMachineEvents.h"
 
 class CNesApp;
 class CFrameClock;
@@ -16,11 +17,16 @@ class CInputScript;
 // velocanth-headless: powers the machine on from the ROM named on the command line, exactly
 // as File > Open does, and runs the main loop on the headless backend for a number of frames.
 // Run returns the process exit status (RunnerExit).
-class CHeadlessRunner {
+class CHeadlessRunner : private IMachineEvents {
 public:
     int Run(const std::vector<std::string>& args);
 
 private:
+    // Where the CPU stopped, told while the machine still exists (the accurate one is gone
+    // once the loop has ended).
+    void OnStopped(uint8_t opcode, uint16_t pc) override;
+    void OnScreenshotSaved(const char*) override {}
+
     RunnerExit RunMachine();
     // After the power-on: the entry point or the loaded state, and the frames checked against
     // it; false, with the reason on standard error, when the run cannot start.
@@ -40,5 +46,7 @@ private:
     bool m_bStateSaved = false;
     bool m_bStateFailed = false;
     int64_t m_nLastPassFrame = -1;
+    uint8_t m_nStopOpcode = 0;
+    uint16_t m_nStopPc = 0;
     CTestReport m_report;
 };

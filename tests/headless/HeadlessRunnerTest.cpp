@@ -165,18 +165,27 @@ TEST(HeadlessRunner, ARunFromASavedStateGoesOnFrameForFrameAsTheStraightRun)
         std::string input;
         int save;
         int frames;
-        bool trace;  // the demo's trace would be hundreds of megabytes
+        bool trace;  // the demo's trace would be hundreds of megabytes; the accurate machine has none
+        std::string machine = "classic";
+        size_t frameBytes = 76800;
     };
+    constexpr size_t ACCURATE_FRAME_BYTES = 256 * 240 * 4;
     const Case cases[] = {
         {DEMO_ROM, "0 -\n100 Start\n103 -\n250 Right\n420 Left+A\n500 -\n", 300, 600, false},
         {FixturePath("state_features"), "0 -\n20 Down\n44 Up+Right\n90 -\n120 Down+Left\n", 45, 150, true},
         {FixturePath("joypad_read"), "3 A+Right\n6 -\n", 4, 8, true},
         {FixturePath("machine_timing"), "", 0, 4, true},
         {FixturePath("vblank_poll"), "", 2, 5, true},
+        {DEMO_ROM, "0 -\n100 Start\n103 -\n250 Right\n420 Left+A\n500 -\n", 300, 600, false, "accurate",
+         ACCURATE_FRAME_BYTES},
+        {FixturePath("scroll_split"), "", 3, 10, false, "accurate", ACCURATE_FRAME_BYTES},
+        // Resets on both sides of the saved frame: the count in RAM travels in the state.
+        {FixturePath("reset_count"), "2 reset\n9 reset\n", 5, 14, false, "accurate", ACCURATE_FRAME_BYTES},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
-        const std::string common = c.rom + (c.input.empty() ? "" : " --input " + dir.Write("input.txt", c.input));
+        const std::string common = c.rom + " --machine " + c.machine +
+                                   (c.input.empty() ? "" : " --input " + dir.Write("input.txt", c.input));
         const std::string frames = " --frames " + std::to_string(c.frames);
         const std::string save = std::to_string(c.save);
         auto outputs = [&](const std::string& name) {
@@ -193,14 +202,14 @@ TEST(HeadlessRunner, ARunFromASavedStateGoesOnFrameForFrameAsTheStraightRun)
         ASSERT_EQ(loaded.status, 0) << loaded.err;
 
         // Saving where --frames N ends and saving on the way past frame N are the same point.
-        EXPECT_EQ(ReadAll(dir.File("midway.state")), ReadAll(dir.File("end.state"))) << c.rom;
+        EXPECT_EQ(ReadAll(dir.File("midway.state")), ReadAll(dir.File("end.state"))) << c.rom << " " << c.machine;
         const std::string dump = ReadAll(dir.File("loaded.raw"));
-        EXPECT_EQ(dump.size(), static_cast<size_t>(c.frames - c.save) * 76800u) << c.rom;
-        EXPECT_TRUE(dump == Tail(ReadAll(dir.File("straight.raw")), dump.size())) << c.rom;
+        EXPECT_EQ(dump.size(), static_cast<size_t>(c.frames - c.save) * c.frameBytes) << c.rom << " " << c.machine;
+        EXPECT_TRUE(dump == Tail(ReadAll(dir.File("straight.raw")), dump.size())) << c.rom << " " << c.machine;
         if (c.trace) {
             const std::string trace = ReadAll(dir.File("loaded.txt"));
-            EXPECT_FALSE(trace.empty()) << c.rom;
-            EXPECT_EQ(trace, Tail(ReadAll(dir.File("straight.txt")), trace.size())) << c.rom;
+            EXPECT_FALSE(trace.empty()) << c.rom << " " << c.machine;
+            EXPECT_EQ(trace, Tail(ReadAll(dir.File("straight.txt")), trace.size())) << c.rom << " " << c.machine;
         }
     }
 }

@@ -65,4 +65,48 @@ TEST(InputScript, FormattedLinesParseBackToTheSameStates)
     EXPECT_EQ(parsed.Format(), script.Format());
 }
 
+TEST(InputScript, ResetLinesAreKeptApartFromTheButtonsAndFormattedInFrameOrder)
+{
+    CInputScript script;
+    std::string error;
+    ASSERT_TRUE(Parse(script, "9 RESET\n2 A\n2 reset\n0 Reset\n5 -\n12 reSet\n", error)) << error;
+    for (int64_t frame : {0, 2, 9, 12}) {
+        EXPECT_TRUE(script.ResetAt(frame)) << frame;
+    }
+    for (int64_t frame : {1, 3, 5, 13}) {
+        EXPECT_FALSE(script.ResetAt(frame)) << frame;
+    }
+    // A reset leaves the buttons as they were.
+    uint8_t buttons = 0;
+    EXPECT_FALSE(script.StateHolding(1, buttons)) << "no buttons before frame 2";
+    ASSERT_TRUE(script.StateHolding(4, buttons));
+    EXPECT_EQ(buttons, 0x01);
+    ASSERT_TRUE(script.StateHolding(12, buttons));
+    EXPECT_EQ(buttons, 0x00);
+
+    const std::string formatted = "0 reset\n2 A\n2 reset\n5 -\n9 reset\n12 reset\n";
+    EXPECT_EQ(script.Format(), formatted);
+    CInputScript parsed;
+    ASSERT_TRUE(Parse(parsed, formatted, error)) << error;
+    EXPECT_EQ(parsed.Format(), formatted);
+
+    CInputScript added;
+    added.AddReset(4);
+    added.SetState(4, 0x08);
+    added.SetState(1, 0x02);
+    EXPECT_EQ(added.Format(), "1 B\n4 Start\n4 reset\n");
+}
+
+TEST(InputScript, MalformedResetLinesAreRejected)
+{
+    for (const char* line : {"reset", "1 reset now", "x reset", "-1 reset", "1 reset+A", "1 A+reset", "1 resets"}) {
+        CInputScript script;
+        std::string error;
+        EXPECT_FALSE(Parse(script, std::string("0 reset\n") + line + "\n", error)) << line;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << line << ": " << error;
+        EXPECT_EQ(script.Format(), "") << line << ": a failed script holds no resets";
+        EXPECT_FALSE(script.ResetAt(0)) << line;
+    }
+}
+
 }  // namespace

@@ -22,17 +22,22 @@ inline std::string ReadAll(const std::string& path)
     return text.str();
 }
 
-// Runs the headless runner with args (no quoting needed: the tests' paths have no spaces),
-// its standard output and error kept in the scratch folder.
-inline RunResult RunHeadless(const ScratchDir& dir, const std::string& args)
+// Runs a shell command (no quoting needed: the tests' paths have no spaces), its standard
+// output and error kept in the scratch folder.
+inline RunResult RunCommand(const ScratchDir& dir, const std::string& command)
 {
     const std::string out = dir.File("stdout.txt");
     const std::string err = dir.File("stderr.txt");
-    const std::string command = std::string(HEADLESS_BIN) + " " + args + " >" + out + " 2>" + err;
-    const int wait = std::system(command.c_str());
+    const int wait = std::system((command + " >" + out + " 2>" + err).c_str());
     RunResult result;
     result.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
     result.out = ReadAll(out);
     result.err = ReadAll(err);
     return result;
+}
+
+// Runs the headless runner with args.
+inline RunResult RunHeadless(const ScratchDir& dir, const std::string& args)
+{
+    return RunCommand(dir, std::string(HEADLESS_BIN) + " " + args);
 }

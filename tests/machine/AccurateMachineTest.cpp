@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "accurate/CAccurateMachine.h"
+#include "machine/IMachineEvents.h"
+#include "platform/CSurface.h"
+#include "platform/KeyCodes.h"
+#include "support/HeadlessRun.h"
+#include "support/MachineRig.h"
+#include "support/ScopedWorkingDirectory.h"
+
+namespace {
+
+// A rig whose next power-on builds the accurate machine.
+struct AccurateRig : MachineRig {
+    AccurateRig() { app.SetMachine(MachineKind::Accurate); }
+
+    // The presented picture's bytes.
+    std::vector<uint8_t> Picture()
+    {
+        const CSurface* picture = app.Screen().Picture();
+        if (!picture) {
+            return {};
+        }
+        const uint8_t* pixels = picture->Pixels();
+        return {pixels, pixels + static_cast<size_t>(picture->Pitch()) * static_cast<size_t>(picture->Height())};
+    }
+
+    std::vector<uint8_t> CpuRam() const
+    {
+        std::vector<uint8_t> ram;
+        for (uint16_t address = 0; address < 0x0800; ++address) {
+            ram.push_back(app.PeekMemory(address));
+        }
+        return ram;
+    }
+
+    // Runs until frames presents, calling onFrame once after each present.
+    void RunPresents(int frames, const std::function<void(int)>& onFrame)
+    {
+        int last = 0;
+        RunFrames(frames, [&] {
+            if (device.PresentCount() != last) {
+                last = device.PresentCount();
+                onFrame(last);
+            }
+        });
+    }
+};
+
+class CStopRecorder : public IMachineEvents {
+public:
+    void OnStopped(uint8_t opcode, uint16_t pc) override { stops.push_back({opcode, pc}); }
+    void OnScreenshotSaved(const char*) override {}
+
+    std::vector<std::pair<uint8_t, uint16_t>> stops;
+};
+
+TEST(AccurateMachine, TheChosenMachineIsBuiltAtTheNextPowerOnOnly)
+{
+    MachineRig rig;
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Classic) << "the default";
+    rig.app.SetMachine(MachineKind::Accurate);
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate) << "none runs: the next power-on's";
+    EXPECT_EQ(rig.app.Accurate(), nullptr);
+
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate);
+    EXPECT_NE(rig.app.Accurate(), nullptr);
+    EXPECT_TRUE(rig.app.Screen().IsPictureMode());
+
+    rig.app.SetMachine(MachineKind::Classic);
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate) << "the running machine stays";
+    ASSERT_TRUE(rig.app.Reset());
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate) << "its Reset button is no power-on";
+
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Classic);
+    EXPECT_EQ(rig.app.Accurate(), nullptr);
+    EXPECT_FALSE(rig.app.Screen().IsPictureMode());
+    EXPECT_NE(rig.app.Screen().Primary(), nullptr);
+
+    rig.app.SetMachine(MachineKind::Accurate);
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Classic);
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+    EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate);
+}
+
+TEST(AccurateMachine, ResetRestartsAtTheResetVectorAndKeepsRam)
+{
+    AccurateRig rig;
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("reset_count")));
+    std::vector<int> counts;
+    rig.RunPresents(12, [&](int frame) {
+        if (frame % 4 == 0) {
+            EXPECT_EQ(rig.app.PeekMemory(0x0301), 'R') << "frame " << frame;
+            counts.push_back(rig.app.PeekMemory(0x0300));
+            ASSERT_TRUE(rig.app.Reset());
+            EXPECT_TRUE(rig.app.IsRunning());
+        }
+    });
+    EXPECT_EQ(counts, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(AccurateMachine, AnUndefinedOpcodeStopsItWhereItWas)
+{
+    AccurateRig rig;
+    CStopRecorder recorder;
+    rig.app.SetEvents(&recorder);
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("undefined_opcode")));
+    // Read while the loop runs: leaving it destroys the machine.
+    int stoppedAt = -1;
+    uint8_t opcode = 0;
+    uint16_t pc = 0;
+    rig.RunFrames(10, [&] {
+        if (!rig.app.IsRunning() && stoppedAt < 0) {
+            stoppedAt = rig.device.PresentCount();
+            opcode = rig.app.CpuOpcode();
+            pc = rig.app.CpuPc();
+        }
+    });
+    EXPECT_EQ(opcode, 0x02);
+    EXPECT_EQ(pc, 0x8005);
+    EXPECT_GE(stoppedAt, 1) << "it stops at a vertical blank";
+    EXPECT_LT(stoppedAt, 10);
+    EXPECT_EQ(rig.device.PresentCount(), stoppedAt) << "nothing is presented after the stop";
+    EXPECT_GE(rig.shell.WaitCount(), 1) << "the stopped machine waits for events";
+    EXPECT_EQ(recorder.stops, (std::vector<std::pair<uint8_t, uint16_t>>{{0x02, 0x8005}}));
+}
+
+TEST(AccurateMachine, ALoadedStateGoesOnAsTheMachineDidFromIt)
+{
+    AccurateRig rig;
+    ASSERT_TRUE(rig.app.PowerOn(DEMO_ROM));
+    std::vector<uint8_t> state;
+    std::vector<uint8_t> pictureAfter;
+    std::vector<uint8_t> ramAfter;
+    std::string error;
+    rig.RunPresents(60, [&](int frame) {
+        if (frame == 20) {
+            state = rig.app.SaveState();
+        } else if (frame == 40) {
+            pictureAfter = rig.Picture();
+            ramAfter = rig.CpuRam();
+            ASSERT_TRUE(rig.app.LoadState(state, error)) << error;
+            EXPECT_EQ(rig.app.Frames(), 20);
+        } else if (frame == 60) {
+            EXPECT_EQ(rig.app.Frames(), 40);
+            EXPECT_TRUE(rig.Picture() == pictureAfter) << "the picture 20 frames on";
+            EXPECT_EQ(rig.CpuRam(), ramAfter) << "RAM 20 frames on";
+        }
+    });
+    ASSERT_FALSE(pictureAfter.empty());
+    EXPECT_NE(ramAfter, std::vector<uint8_t>(0x0800, 0));
+}
+
+TEST(AccurateMachine, AStateOfTheOtherMachineIsRefusedAndChangesNothing)
+{
+    MachineRig classic;
+    ASSERT_TRUE(classic.app.PowerOn(FixturePath("vblank_poll")));
+    const std::vector<uint8_t> classicState = classic.app.SaveState();
+    AccurateRig accurate;
+    ASSERT_TRUE(accurate.app.PowerOn(FixturePath("vblank_poll")));
+    const std::vector<uint8_t> accurateState = accurate.app.SaveState();
+
+    std::string error;
+    EXPECT_FALSE(accurate.app.LoadState(classicState, error));
+    EXPECT_EQ(error, "made by the classic machine");
+    EXPECT_EQ(accurate.app.SaveState(), accurateState);
+    EXPECT_FALSE(classic.app.LoadState(accurateState, error));
+    EXPECT_EQ(error, "made by the accurate machine");
+    EXPECT_EQ(classic.app.SaveState(), classicState);
+}
+
+TEST(AccurateMachine, F1WritesThePictureAs256By240)
+{
+    ScratchDir dir;
+    ScopedWorkingDirectory cwd(dir.Path());
+    AccurateRig rig;
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("reset_count")));
+    rig.RunPresents(4, [&](int frame) { rig.keys.SetKey(key_code::F1, frame == 2); });
+    const std::string bitmap = ReadAll("screenshot.bmp");
+    ASSERT_EQ(bitmap.size(), 54u + 256u * 240u * 3u);
+    int32_t width = 0;
+    int32_t height = 0;
+    std::memcpy(&width, bitmap.data() + 18, 4);
+    std::memcpy(&height, bitmap.data() + 22, 4);
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(std::abs(height), 240);
+}
+
+}  // namespace
