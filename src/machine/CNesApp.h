@@ -79,8 +79,7 @@ public:
     // instructions and turns their cycles into scanlines and frames. Returns ExitInstance's
     // result once the quit message has been taken.
     int Run();
-    // Disconnects the bus and the PPU from the mapper, destroys it and returns the quit
-    // message's exit code.
+    // Ejects the cartridge and returns the quit message's exit code.
     int ExitInstance();
 
     bool IsRunning() const { return m_bRunning; }
@@ -108,6 +107,8 @@ private:
     // Loop passes until a scanline has been counted or the machine stops.
     template <bool kObserved>
     void RunScanline();
+    // The bus, the PPU and the sound let go of the cartridge, which is then destroyed.
+    void EjectCartridge();
     // Escape quits; F1 writes the screenshot once per press.
     void HandleKeys();
     // Loop steps 7 to 9: one scanline, vertical blank with its NMI, and the frame's wrap.
