@@ -1,6 +1,8 @@
 #include "headless/CHeadlessRunner.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "display/BitmapWriter.h"
 #include "headless/CFrameClock.h"
@@ -14,11 +16,33 @@
 #include "machine/CNesApp.h"
 #include "platform/CKeySource.h"
 
+namespace {
+// Writes surface, with its own palette, as a BMP file at path. Returns why it could not, or
+// an empty string once every byte reached the file.
+std::string WriteBitmapFile(CDisplayDevice& display, IShell& shell, CSurface& surface, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return std::strerror(errno);
+    }
+    std::string reason;
+    if (!WriteSurfaceBitmap(display, shell, surface, &surface, file)) {
+        reason = "the picture could not be read";
+    } else if (std::fflush(file) != 0 || std::ferror(file)) {
+        reason = std::strerror(errno);
+    }
+    if (std::fclose(file) != 0 && reason.empty()) {
+        reason = std::strerror(errno);
+    }
+    return reason;
+}
+}  // namespace
+
 int CHeadlessRunner::Run(const std::vector<std::string>& args)
 {
     std::string error;
     if (!m_options.Parse(args, error)) {
-        std::fprintf(stderr, "%s\n%s", error.c_str(), CRunnerOptions::Usage());
+        std::fprintf(stderr, "%s\nTry 'velocanth-headless --help'.\n", error.c_str());
         return EXIT_UNUSABLE;
     }
     if (m_options.m_bHelp) {
@@ -179,16 +203,16 @@ void CHeadlessRunner::SaveStateIfDue(CNesApp& app, const CFrameClock& clock, ISh
 
 bool CHeadlessRunner::WriteScreenshot(CNesApp& app, CDisplayDevice& display, IShell& shell) const
 {
-    if (m_options.m_screenshotPath.empty()) {
-        return true;
-    }
+    const std::string& path = m_options.m_screenshotPath;
     // The accurate machine's picture, or the classic machine's primary surface.
-    if (CSurface* picture = app.Screen().Picture()) {
-        return SaveSurfaceBitmap(display, shell, *picture, nullptr, m_options.m_screenshotPath.c_str());
-    }
-    if (!app.Screen().Primary()) {
+    CSurface* surface = app.Screen().Picture() ? app.Screen().Picture() : app.Screen().Primary();
+    if (path.empty() || !surface) {
         return true;
     }
-    CSurface& primary = *app.Screen().Primary();
-    return SaveSurfaceBitmap(display, shell, primary, &primary, m_options.m_screenshotPath.c_str());
+    const std::string reason = WriteBitmapFile(display, shell, *surface, path);
+    if (!reason.empty()) {
+        std::fprintf(stderr, "cannot write screenshot %s: %s\n", path.c_str(), reason.c_str());
+        return false;
+    }
+    return true;
 }

@@ -61,9 +61,7 @@ void CCommandLine::AddQtOptions()
 bool CCommandLine::Parse(const QStringList& arguments)
 {
     if (!m_parser.parse(arguments)) {
-        Print(stderr, QStringLiteral("velocanth: %1\n").arg(m_parser.errorText()));
-        m_nExitCode = 2;
-        return false;
+        return Refuse(m_parser.errorText());
     }
     if (m_parser.isSet(QStringLiteral("help"))) {
         // The parser names the program after the running executable, when it can know it
@@ -83,11 +81,16 @@ bool CCommandLine::Parse(const QStringList& arguments)
         return false;
     }
     if (m_parser.positionalArguments().size() > 1) {
-        Print(stderr, QStringLiteral("velocanth: more than one ROM given\n"));
-        m_nExitCode = 2;
-        return false;
+        return Refuse(QStringLiteral("more than one ROM given"));
     }
     return true;
+}
+
+bool CCommandLine::Refuse(const QString& error)
+{
+    Print(stderr, QStringLiteral("velocanth: %1\nTry 'velocanth --help'.\n").arg(error));
+    m_nExitCode = 2;
+    return false;
 }
 
 bool CCommandLine::Mute() const

@@ -26,6 +26,9 @@ public:
 
 private:
     void AddQtOptions();
+    // A wrong command line: the error and where to find the usage on standard error, exit
+    // status 2. Returns false.
+    bool Refuse(const QString& error);
 
     QCommandLineParser m_parser;
     int m_nExitCode = 0;

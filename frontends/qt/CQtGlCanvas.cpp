@@ -42,6 +42,11 @@ CQtGlCanvas::CQtGlCanvas(const CQtFrameImage& frame, QWidget* parent)
 CQtGlCanvas::~CQtGlCanvas()
 {
     ReleaseResources();
+    // The base class destroys the context after this object has stopped being a canvas: its
+    // signal must not reach ReleaseResources then.
+    if (context()) {
+        disconnect(context(), nullptr, this, nullptr);
+    }
 }
 
 bool CQtGlCanvas::IsAvailable()

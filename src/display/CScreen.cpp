@@ -35,6 +35,7 @@ CScreen::~CScreen() = default;
 
 void CScreen::SetPlatform(CDisplayDevice* device, IShell* shell)
 {
+    Destroy();
     m_pDevice = device;
     m_pShell = shell;
 }
@@ -54,7 +55,6 @@ int32_t CScreen::Init()
     if (DisplayStatus status = m_pDevice->Open()) {
         return ReportFailure(status, "QueryInterface FAILED");
     }
-    m_pDD = m_pDevice;
     // A failed creation has been reported already; power-on goes on without a message.
     if (CreateSurfaces() != DISPLAY_OK) {
         return 0;
@@ -71,7 +71,7 @@ void CScreen::ToggleFullScreen()
     m_bWindowed = m_bWindowed ? 0 : 1;
     // Without display objects (before Init, after Destroy or a failure report) only the mode
     // changes, for the next Init; the window was never taken over, so it stays where it is.
-    if (!m_pDD || m_bFailed) {
+    if (!DeviceOpen() || m_bFailed) {
         return;
     }
     ReleaseAllObjects();
@@ -89,17 +89,17 @@ void CScreen::Present()
         return;
     }
     const DisplayStatus status =
-        m_bWindowed ? m_pDD->BltScaled(*m_pPrimary, m_rcScreen, *m_pBackBuffer) : m_pDD->Flip(*m_pPrimary);
+        m_bWindowed ? m_pDevice->BltScaled(*m_pPrimary, m_rcScreen, *m_pBackBuffer) : m_pDevice->Flip(*m_pPrimary);
     // A lost primary surface is restored once; this frame is dropped.
     if (status == DISPLAY_ERR_SURFACELOST) {
-        m_pDD->Restore(*m_pPrimary);
+        m_pDevice->Restore(*m_pPrimary);
     }
 }
 
 void CScreen::FillBackground()
 {
     if (m_pBackground) {
-        m_pDD->Fill(*m_pBackground, FILL_COLOUR);
+        m_pDevice->Fill(*m_pBackground, FILL_COLOUR);
     }
 }
 
@@ -110,10 +110,10 @@ void CScreen::BlitBackground(int32_t x, int32_t y)
     }
     x &= 0xFF;
     y &= 0xFF;
-    m_pDD->Fill(*m_pBackBuffer, FILL_COLOUR);
+    m_pDevice->Fill(*m_pBackBuffer, FILL_COLOUR);
     const Rect window{0, 0, PICTURE_WIDTH, PICTURE_HEIGHT};
     const Rect source{x, y, x + PICTURE_WIDTH, y + PICTURE_HEIGHT};
-    m_pDD->BltKeyed(*m_pBackBuffer, window, *m_pBackground, source);
+    m_pDevice->BltKeyed(*m_pBackBuffer, window, *m_pBackground, source);
 }
 
 DisplayStatus CScreen::LockBackground()
@@ -143,12 +143,12 @@ DisplayStatus CScreen::LockSurface(CSurface* surface, LockRecord& lock)
         return DISPLAY_ERR_GENERIC;
     }
     // A failed lock leaves the record cleared, so the pixel stores draw nothing.
-    return m_pDD->Lock(*surface, lock);
+    return m_pDevice->Lock(*surface, lock);
 }
 
 DisplayStatus CScreen::UnlockSurface(CSurface* surface)
 {
-    return surface ? m_pDD->Unlock(*surface) : DISPLAY_ERR_GENERIC;
+    return surface ? m_pDevice->Unlock(*surface) : DISPLAY_ERR_GENERIC;
 }
 
 void CScreen::SetPictureMode(bool on)
@@ -183,7 +183,7 @@ bool CScreen::SaveScreenshot()
                SaveSurfaceBitmap(*m_pDevice, *m_pShell, *m_pPicture, nullptr, SCREENSHOT_FILE) != 0;
     }
     return m_pPrimary && m_pShell &&
-           SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), SCREENSHOT_FILE) != 0;
+           SaveSurfaceBitmap(*m_pDevice, *m_pShell, *m_pPrimary, m_pPrimary.get(), SCREENSHOT_FILE) != 0;
 }
 
 void CScreen::SaveState(CStateWriter& writer) const
@@ -229,25 +229,29 @@ bool CScreen::RestoreState(const std::vector<uint8_t>& pixels)
     return true;
 }
 
+bool CScreen::DeviceOpen() const
+{
+    return m_pDevice && m_pDevice->IsOpen();
+}
+
 void CScreen::Destroy()
 {
     ReleaseAllObjects();
-    if (m_pDD) {
-        m_pDD->Close();
-        m_pDD = nullptr;
+    if (DeviceOpen()) {
+        m_pDevice->Close();
     }
 }
 
 int32_t CScreen::CreateSurfaces()
 {
-    if (!m_pDD) {
+    if (!DeviceOpen()) {
         return DISPLAY_ERR_GENERIC;
     }
     const int32_t status = m_bWindowed ? CreateWindowedSurfaces() : CreateFullScreenSurfaces();
     if (status != DISPLAY_OK) {
         return status;
     }
-    if (DisplayStatus created = m_pDD->CreateSurface(BACKGROUND_WIDTH, BACKGROUND_HEIGHT, m_pBackground)) {
+    if (DisplayStatus created = m_pDevice->CreateSurface(BACKGROUND_WIDTH, BACKGROUND_HEIGHT, m_pBackground)) {
         return ReportFailure(created, "CreateSurface FAILED");
     }
     // New surfaces hold nothing yet: the renderer redraws when the generation moves on.
@@ -257,19 +261,19 @@ int32_t CScreen::CreateSurfaces()
 
 int32_t CScreen::CreateWindowedSurfaces()
 {
-    if (DisplayStatus status = m_pDD->SetCooperativeLevel(false)) {
+    if (DisplayStatus status = m_pDevice->SetCooperativeLevel(false)) {
         return ReportFailure(status, "SetCooperativeLevel FAILED");
     }
     // The primary surface is the frame the backend scales into the client area, so the
     // destination is the whole of it and follows the window when it moves or is resized.
     m_rcScreen = Rect{0, 0, FRAME_WIDTH, FRAME_HEIGHT};
-    if (DisplayStatus status = m_pDD->CreatePrimarySurface(0, m_pPrimary)) {
+    if (DisplayStatus status = m_pDevice->CreatePrimarySurface(0, m_pPrimary)) {
         return ReportFailure(status, "CreateSurface FAILED");
     }
-    if (DisplayStatus status = m_pDD->CreateClipper(*m_pPrimary)) {
+    if (DisplayStatus status = m_pDevice->CreateClipper(*m_pPrimary)) {
         return ReportFailure(status, "CreateClipper FAILED");
     }
-    if (DisplayStatus status = m_pDD->CreateSurface(FRAME_WIDTH, FRAME_HEIGHT, m_pBackBuffer)) {
+    if (DisplayStatus status = m_pDevice->CreateSurface(FRAME_WIDTH, FRAME_HEIGHT, m_pBackBuffer)) {
         return ReportFailure(status, "CreateSurface2 FAILED");
     }
     return DISPLAY_OK;
@@ -277,17 +281,17 @@ int32_t CScreen::CreateWindowedSurfaces()
 
 int32_t CScreen::CreateFullScreenSurfaces()
 {
-    if (DisplayStatus status = m_pDD->SetCooperativeLevel(true)) {
+    if (DisplayStatus status = m_pDevice->SetCooperativeLevel(true)) {
         return ReportFailure(status, "SetCooperativeLevel FAILED");
     }
-    if (DisplayStatus status = m_pDD->SetDisplayMode(FRAME_WIDTH, FRAME_HEIGHT, DISPLAY_BITS)) {
+    if (DisplayStatus status = m_pDevice->SetDisplayMode(FRAME_WIDTH, FRAME_HEIGHT, DISPLAY_BITS)) {
         return ReportFailure(status, "SetDisplayMode FAILED");
     }
     m_rcScreen = Rect{0, 0, FRAME_WIDTH, FRAME_HEIGHT};
-    if (DisplayStatus status = m_pDD->CreatePrimarySurface(1, m_pPrimary)) {
+    if (DisplayStatus status = m_pDevice->CreatePrimarySurface(1, m_pPrimary)) {
         return ReportFailure(status, "CreateSurface FAILED");
     }
-    if (DisplayStatus status = m_pDD->GetAttachedSurface(*m_pPrimary, m_pBackBuffer)) {
+    if (DisplayStatus status = m_pDevice->GetAttachedSurface(*m_pPrimary, m_pBackBuffer)) {
         return ReportFailure(status, "GetAttachedSurface FAILED");
     }
     return DISPLAY_OK;
@@ -295,12 +299,12 @@ int32_t CScreen::CreateFullScreenSurfaces()
 
 void CScreen::CreateMasterPalette()
 {
-    if (!m_pDD || !m_pPrimary) {
+    if (!DeviceOpen() || !m_pPrimary) {
         return;
     }
     // A palette that cannot be made leaves the primary surface without one, silently.
-    if (m_pDD->CreatePalette(ExpandMasterPalette(), m_pPalette) == DISPLAY_OK) {
-        m_pDD->SetPalette(*m_pPrimary, m_pPalette);
+    if (m_pDevice->CreatePalette(ExpandMasterPalette(), m_pPalette) == DISPLAY_OK) {
+        m_pDevice->SetPalette(*m_pPrimary, m_pPalette);
     }
     // From here on the primary surface holds the only reference.
     m_pPalette.reset();
@@ -308,10 +312,10 @@ void CScreen::CreateMasterPalette()
 
 void CScreen::ReleaseAllObjects()
 {
-    if (!m_pDD) {
+    if (!DeviceOpen()) {
         return;
     }
-    m_pDD->SetCooperativeLevel(false);
+    m_pDevice->SetCooperativeLevel(false);
     // Lock records must not outlive the memory they point into.
     m_backgroundLock = LockRecord{};
     m_backLock = LockRecord{};

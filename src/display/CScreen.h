@@ -23,7 +23,8 @@ public:
     CScreen(const CScreen&) = delete;
     CScreen& operator=(const CScreen&) = delete;
 
-    // The platform's device and shell; set once before the first Init.
+    // The platform's device and shell, used from the next Init; the display objects of an
+    // earlier device are let go first.
     void SetPlatform(CDisplayDevice* device, IShell* shell);
 
     int32_t Init();
@@ -113,12 +114,13 @@ public:
     CSurface* Background() const { return m_pBackground.get(); }
 
 private:
+    // Init created and opened the device, and it has not been closed since.
+    bool DeviceOpen() const;
     DisplayStatus LockSurface(CSurface* surface, LockRecord& lock);
     DisplayStatus UnlockSurface(CSurface* surface);
     int32_t CreateWindowedSurfaces();
     int32_t CreateFullScreenSurfaces();
 
-    CDisplayDevice* m_pDD = nullptr;
     std::shared_ptr<CSurface> m_pPrimary;
     std::shared_ptr<CSurface> m_pBackBuffer;
     std::shared_ptr<CSurface> m_pBackground;

@@ -3,11 +3,11 @@
 int32_t CKeyboard::Init()
 {
     Release();
-    m_pDevice = m_pSource;
-    if (m_pDevice) {
+    if (m_pSource) {
         // Differs from the device's version, so the first poll copies the state.
-        m_nVersion = m_pDevice->Version() - 1;
-        m_pDevice->Acquire();
+        m_nVersion = m_pSource->Version() - 1;
+        m_pSource->Acquire();
+        m_bAcquired = true;
     }
     return 0;
 }
@@ -23,14 +23,14 @@ uint8_t CKeyboard::Buttons(uint8_t port) const
 
 void CKeyboard::Release()
 {
-    if (m_pDevice) {
-        m_pDevice->Unacquire();
-        m_pDevice = nullptr;
+    if (m_bAcquired) {
+        m_pSource->Unacquire();
+        m_bAcquired = false;
     }
 }
 
 void CKeyboard::CopyState()
 {
-    m_pDevice->GetState(m_keys);
-    m_nVersion = m_pDevice->Version();
+    m_pSource->GetState(m_keys);
+    m_nVersion = m_pSource->Version();
 }

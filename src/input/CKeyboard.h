@@ -13,8 +13,12 @@ class CKeyboard {
 public:
     ~CKeyboard() { Release(); }
 
-    // The platform's key source; set once before the first Init.
-    void SetPlatform(CKeySource* source) { m_pSource = source; }
+    // The platform's key source, taken by the next Init; an acquired earlier one is released.
+    void SetPlatform(CKeySource* source)
+    {
+        Release();
+        m_pSource = source;
+    }
 
     // Takes the platform's key source as the device, releasing the one of an earlier power-on
     // first, and acquires it. Returns 0.
@@ -23,7 +27,7 @@ public:
     // change, so polling before every instruction costs one comparison.
     void Poll()
     {
-        if (m_pDevice && m_pDevice->Version() != m_nVersion) {
+        if (m_bAcquired && m_pSource->Version() != m_nVersion) {
             CopyState();
         }
     }
@@ -57,9 +61,10 @@ private:
     uint8_t IsCodeDown(uint8_t code) const { return code == CKeyMap::NO_KEY ? 0 : m_keys[code] & 0x80; }
     void CopyState();
 
-    CKeySource* m_pDevice = nullptr;
-    uint8_t m_keys[256] = {};
     CKeySource* m_pSource = nullptr;
+    // Init acquired the source and Release has not let it go since.
+    bool m_bAcquired = false;
+    uint8_t m_keys[256] = {};
     uint32_t m_nVersion = 0;
     CKeyMap m_keyMap;
 };

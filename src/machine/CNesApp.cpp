@@ -129,15 +129,18 @@ bool CNesApp::PowerOn(const std::string& path)
     m_prgRom.Resize(m_romInfo.prgSize);
     m_chrRom.Resize(m_romInfo.chrSize);
     m_saveRam.Resize(m_romInfo.battery ? SAVE_RAM_SIZE : 0);
-    m_cpuRam.Resize(CPU_RAM_SIZE);
-    m_nameTableRam.Resize(NAME_TABLE_RAM_SIZE);
     if (!LoadRomImage(path, m_romInfo.prgSize, m_prgRom, m_romInfo.chrSize, m_chrRom,
                       m_romInfo.trainer, m_romInfo.chrRam, *m_pShell)) {
         // The file went away between the two passes and the old cartridge's memory is
-        // already cleared: nothing is left to run.
+        // already freed: nothing is left to run, and nothing may point at that memory.
+        EjectCartridge();
+        m_nCartridgeHash = 0;
+        m_strRomPath.clear();
         m_bRunning = false;
         return false;
     }
+    m_cpuRam.Resize(CPU_RAM_SIZE);
+    m_nameTableRam.Resize(NAME_TABLE_RAM_SIZE);
     if (m_romInfo.mapperNumber != 0) {
         m_pShell->ShowMessage("Unsupported Mapper");
         std::exit(EXIT_UNSUPPORTED_MAPPER);
@@ -183,8 +186,7 @@ void CNesApp::PowerOnClassic()
 
 void CNesApp::PowerOnAccurate()
 {
-    DetachClassic();
-    m_pMapper.reset();
+    EjectCartridge();
     m_pAccurate = std::make_unique<CAccurateMachine>();
     m_pAccurate->PowerOn(m_prgRom, m_chrRom, m_romInfo, m_joypad1, m_joypad2, nullptr);
     if (m_screen.Init() != 0) {
@@ -247,19 +249,19 @@ int CNesApp::Run()
 
 int CNesApp::ExitInstance()
 {
-    DetachClassic();
-    m_pMapper.reset();
-    m_pAccurate.reset();
+    EjectCartridge();
     return m_nExitCode;
 }
 
-void CNesApp::DetachClassic()
+void CNesApp::EjectCartridge()
 {
     m_bus.DetachCartridge();
     m_ppu.DetachCartridge();
     if (m_pSound) {
         m_pSound->DetachCartridge();
     }
+    m_pMapper.reset();
+    m_pAccurate.reset();
 }
 
 void CNesApp::RunAccurateFrame()

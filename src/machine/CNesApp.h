@@ -98,8 +98,7 @@ public:
     // instructions and turns their cycles into scanlines and frames. Returns ExitInstance's
     // result once the quit message has been taken.
     int Run();
-    // Disconnects the bus and the PPU from the mapper, destroys it and returns the quit
-    // message's exit code.
+    // Ejects the cartridge and returns the quit message's exit code.
     int ExitInstance();
 
     bool IsRunning() const { return m_bRunning; }
@@ -139,6 +138,9 @@ private:
     // Loop passes until a scanline has been counted or the machine stops.
     template <bool kObserved>
     void RunScanline();
+    // The bus, the PPU and the sound let go of the cartridge, which is then destroyed, and so
+    // is an accurate machine built on it.
+    void EjectCartridge();
     // Escape quits; F1 writes the screenshot once per press.
     void HandleKeys();
     // One frame of the accurate machine: its picture is presented when it completes.
@@ -146,8 +148,6 @@ private:
     // The power-on steps after the image pass, for each machine.
     void PowerOnClassic();
     void PowerOnAccurate();
-    // The classic machine's parts let go of its cartridge before it is destroyed.
-    void DetachClassic();
     std::vector<uint8_t> SaveAccurateState() const;
     bool LoadAccurateState(CStateReader& reader, std::string& error);
     void SaveScreenshot();

@@ -340,13 +340,8 @@ void CPpu::RebuildPatternCache()
             CPatternTile& pattern = m_patternCache[table][tile];
             const int address = table * 0x1000 + tile * 16;
             for (int y = 0; y < 8; ++y) {
-                const uint8_t low = m_pMapper->Read(static_cast<uint16_t>(address + y));
-                const uint8_t high = m_pMapper->Read(static_cast<uint16_t>(address + y + 8));
-                for (int x = 0; x < 8; ++x) {
-                    const int shift = 7 - x;
-                    pattern.SetPixel(x, y, static_cast<uint8_t>((((high >> shift) & 1) << 1) |
-                                                                ((low >> shift) & 1)));
-                }
+                pattern.DecodeRow(y, m_pMapper->Read(static_cast<uint16_t>(address + y)),
+                                  m_pMapper->Read(static_cast<uint16_t>(address + y + 8)));
             }
         }
     }
@@ -428,15 +423,14 @@ void CPpu::DrawSprite(int y, uint8_t x, uint8_t tile, uint8_t attributes, uint16
     const bool flipH = (attributes & SPRITE_FLIP_H) != 0;
     const bool flipV = (attributes & SPRITE_FLIP_V) != 0;
     const bool behind = (attributes & SPRITE_BEHIND) != 0;
-    const uint16_t address = static_cast<uint16_t>(base + tile * 16);
+    // Sprites are drawn after RenderFrame has brought the pattern cache up to date.
+    const CPatternTile& pattern = m_patternCache[base >> 12][tile];
     for (int r = 0; r < 8; ++r) {
-        const uint8_t low = m_pMapper->Read(static_cast<uint16_t>(address + r));
-        const uint8_t high = m_pMapper->Read(static_cast<uint16_t>(address + r + 8));
+        const uint8_t* values = pattern.Row(r);
         uint8_t* target = m_pScreen->BackBufferRow(y + (flipV ? 7 - r : r));
         for (int i = 0; i < 8; ++i) {
-            const int shift = 7 - i;
-            const int column = x + (flipH ? shift : i);
-            const uint8_t colour = colours[(((high >> shift) & 1) << 1) | ((low >> shift) & 1)];
+            const int column = x + (flipH ? 7 - i : i);
+            const uint8_t colour = colours[values[i]];
             if (column < firstColumn || colour == transparent) {
                 continue;
             }

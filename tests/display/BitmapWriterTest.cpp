@@ -98,6 +98,13 @@ TEST_F(BitmapWriterTest, OddWidthRowsArePaddedToFourBytes)
     }
 }
 
+std::string Hex(uint32_t value, int digits)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
 struct ConversionCase {
     int32_t bits;
     uint32_t greenMask;
@@ -132,7 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{16, 0x0000, {0xE0, 0x03}, 0, 248, 0},  // any other mask is 5-5-5
                       ConversionCase{24, 0, {0x40, 0x80, 0xFF}, 0x40, 0x80, 0xFF},
                       ConversionCase{32, 0, {0x40, 0x80, 0xFF, 0x00}, 0x40, 0x80, 0xFF},
-                      ConversionCase{32, 0, {0x40, 0x80, 0xFF, 0x77}, 0x40, 0x80, 0xFF}));
+                      ConversionCase{32, 0, {0x40, 0x80, 0xFF, 0x77}, 0x40, 0x80, 0xFF}),
+    [](const ::testing::TestParamInfo<ConversionCase>& info) {
+        const ConversionCase& c = info.param;
+        std::string name = "Depth" + std::to_string(c.bits);
+        if (c.bits == 16) {
+            name += "Green" + Hex(c.greenMask, 4);
+        }
+        name += "Pixel";
+        for (uint8_t byte : c.pixel) {
+            name += Hex(byte, 2);
+        }
+        return name;
+    });
 
 TEST_F(BitmapWriterTest, ReplacesAnExistingFile)
 {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,17 @@ struct FailureCase {
     bool initReturnsStatus;
 };
 
+const char* StepName(DisplayStep step)
+{
+    constexpr const char* NAMES[] = {
+        "Create",        "Open",          "SetCooperativeLevel", "SetDisplayMode", "CreatePrimarySurface",
+        "GetAttachedSurface", "CreateClipper", "CreateSurface", "CreatePalette", "GetPalette",
+        "GetSurfaceDesc", "Lock",         "Present",
+    };
+    static_assert(std::size(NAMES) == CFaultDisplayDevice::STEP_COUNT);
+    return NAMES[static_cast<size_t>(step)];
+}
+
 class ScreenFailureTest : public ScreenTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ScreenFailureTest, ReportsReleasesAndDestroysMainWindow)
@@ -153,7 +165,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{true, DisplayStep::CreateClipper, "CreateClipper FAILED", false},
                       // Full screen makes only the background off-screen; windowed the back buffer first.
                       FailureCase{false, DisplayStep::CreateSurface, "CreateSurface FAILED", false},
-                      FailureCase{true, DisplayStep::CreateSurface, "CreateSurface2 FAILED", false}));
+                      FailureCase{true, DisplayStep::CreateSurface, "CreateSurface2 FAILED", false}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) {
+        return std::string(info.param.windowed ? "Windowed" : "FullScreen") + StepName(info.param.step);
+    });
 
 TEST_F(ScreenTest, FailedPaletteLeavesPrimaryWithoutPaletteSilently)
 {

@@ -62,6 +62,40 @@ TEST(HeadlessRunner, ExitStatusesAndTheirMessages)
     }
 }
 
+TEST(HeadlessRunner, AWrongCommandLineNamesTheFaultAndPointsToHelp)
+{
+    ScratchDir dir;
+    const std::pair<std::string, std::string> cases[] = {
+        {FixturePath("vblank_poll") + " --speed 2", "unknown option: --speed"},
+        {"--frames 3", "no ROM given"},
+        {FixturePath("vblank_poll") + " --trace", "--trace needs a value"},
+    };
+    for (const auto& [args, error] : cases) {
+        const RunResult result = RunHeadless(dir, args);
+        EXPECT_EQ(result.status, 2) << args;
+        EXPECT_EQ(result.out, "") << args;
+        EXPECT_EQ(result.err, error + "\nTry 'velocanth-headless --help'.\n") << args;
+    }
+}
+
+TEST(HeadlessRunner, AScreenshotThatCannotBeWrittenIsTheRunsFailure)
+{
+    ScratchDir dir;
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {dir.File("no/such/dir/shot.bmp"), "No such file or directory"},
+        {dir.Path().string(), "Is a directory"},
+    };
+    // Opens, but takes no byte.
+    if (std::filesystem::exists("/dev/full")) {
+        cases.emplace_back("/dev/full", "No space left on device");
+    }
+    for (const auto& [path, reason] : cases) {
+        const RunResult result = RunHeadless(dir, FixturePath("vblank_poll") + " --frames 2 --screenshot " + path);
+        EXPECT_EQ(result.status, 2) << path;
+        EXPECT_EQ(result.err, "cannot write screenshot " + path + ": " + reason + "\n") << path;
+    }
+}
+
 TEST(HeadlessRunner, HelpPrintsTheUsageOnStandardOutput)
 {
     ScratchDir dir;

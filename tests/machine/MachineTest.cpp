@@ -7,6 +7,7 @@
 #include "platform/KeyCodes.h"
 #include "support/MachineRig.h"
 #include "support/ScopedWorkingDirectory.h"
+#include "VanishingFile.h"
 #include "platform/CSurface.h"
 
 namespace {
@@ -258,6 +259,43 @@ TEST(MachinePowerOn, UnusableImageLeavesARunningMachineRunning)
         EXPECT_EQ(rig.app.Bus().Read(0x10), 3) << bad.name << ": the count went on";
         EXPECT_EQ(rig.app.GetRomInfo().prgSize, 32768) << bad.name;
     }
+}
+
+// The image vanishes between the header pass and the image pass, after the old cartridge's
+// memory has been freed: nothing may reach that memory any more.
+TEST(MachinePowerOn, AFailedImagePassLeavesNoCartridge)
+{
+    ScratchDir dir;
+    const std::string path = dir.File("vanishing.nes");
+    std::filesystem::copy_file(FixturePath("machine_timing"), path);
+    MachineRig rig;
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+    const std::vector<uint8_t> state = rig.app.SaveState();
+    RemoveAfterNextOpen(path);
+    EXPECT_FALSE(rig.app.PowerOn(path));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the file went between the passes";
+    EXPECT_EQ(rig.shell.Messages(), std::vector<std::string>{"Unable to open ROM file\n"});
+    EXPECT_FALSE(rig.app.IsRunning());
+    EXPECT_FALSE(rig.app.HasCartridge());
+    EXPECT_EQ(rig.app.CartridgeHash(), 0u);
+    EXPECT_EQ(rig.app.RomPath(), "");
+    EXPECT_EQ(rig.app.Bus().Cartridge(), nullptr);
+    EXPECT_EQ(rig.app.Ppu().Cartridge(), nullptr);
+    // Through the bus's direct pages these would read the freed PRG memory.
+    EXPECT_EQ(rig.app.Bus().Read(0x8000), 0);
+    EXPECT_EQ(rig.app.Bus().Read16(0xFFFC), 0);
+
+    std::string error;
+    EXPECT_FALSE(rig.app.LoadState(state, error));
+    EXPECT_EQ(error, "no game is running");
+    EXPECT_FALSE(rig.app.IsRunning());
+    EXPECT_FALSE(rig.app.Reset());
+
+    // A cartridge that can be read powers on as ever.
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+    EXPECT_TRUE(rig.app.HasCartridge());
+    EXPECT_EQ(rig.app.Bus().Read16(0xFFFC), 0x8000);
+    EXPECT_TRUE(rig.app.LoadState(state, error)) << error;
 }
 
 TEST(MachinePowerOn, UnsupportedMapperEndsTheProcessWithStatusOne)

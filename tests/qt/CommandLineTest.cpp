@@ -32,7 +32,10 @@ TEST_P(CommandLineTest, DecidesWhetherToRunAndWithWhichRom)
         EXPECT_EQ(err, "");
     } else {
         EXPECT_EQ(out, "");
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        // The error on one line, then the hint.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_EQ(err.rfind("velocanth: ", 0), 0u) << err;
+        EXPECT_TRUE(err.ends_with("\nTry 'velocanth --help'.\n")) << err;
     }
 }
 
