@@ -129,6 +129,24 @@ TEST_P(FastPathTest, CatchUpInAnySpansEqualsRunningDotByDot)
     }
 }
 
+TEST_P(FastPathTest, WholeLinesLeaveTheDotPathsState)
+{
+    // Positions a whole line run leaves its state at: after a line's evaluation and fetches,
+    // and before the next line's evaluation starts.
+    const SceneCase& c = GetParam();
+    for (const auto [line, dot] : {std::pair{106, 300}, std::pair{107, 30}, std::pair{0, 30}}) {
+        CDotPpuRig byDot;
+        CDotPpuRig byLine;
+        for (CDotPpuRig* rig : {&byDot, &byLine}) {
+            BusyScene(*rig, c.seed, c.control);
+            rig->RunToPosition(100, 0);
+        }
+        byDot.RunToPosition(line, dot, true);
+        byLine.RunToPosition(line, dot);
+        EXPECT_EQ(byLine.State(), byDot.State()) << line << ", " << dot;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scenes, FastPathTest,
     ::testing::Values(SceneCase{"SpritesFromTheSecondTable", 1, 0x08}, SceneCase{"BackgroundFromTheSecondTable", 2, 0x10},
