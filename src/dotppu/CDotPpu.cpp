@@ -494,18 +494,18 @@ uint16_t CDotPpu::Compose(int x, uint8_t background, int64_t hitDot)
 // The eight pixels of tile column `tile` of a line that starts at master dot lineStart.
 void CDotPpu::DrawTile(int tile, int64_t lineStart)
 {
-    uint8_t pixels[8];
-    m_background.Tile(m_scroll.FineX(), pixels);
+    const uint64_t pixels = m_background.Tile(m_scroll.FineX());
     uint16_t* out = m_picture + m_nLine * WIDTH + tile * 8;
+    // Where no sprite and no clipping can show, the background alone decides.
     if (tile > 0 && (m_mask & MASK_BACKGROUND) && !m_sprites.TileHasSprites(tile)) {
         for (int i = 0; i < 8; ++i) {
-            out[i] = m_palette.Output(pixels[i]);
+            out[i] = m_palette.Output(static_cast<uint8_t>(pixels >> (8 * i)));
         }
         return;
     }
     for (int i = 0; i < 8; ++i) {
         const int x = tile * 8 + i;
-        out[i] = Compose(x, pixels[i], lineStart + x + 2);
+        out[i] = Compose(x, static_cast<uint8_t>(pixels >> (8 * i)), lineStart + x + 2);
     }
 }
 

@@ -134,7 +134,7 @@ TEST_P(FastPathTest, WholeLinesLeaveTheDotPathsState)
     // Positions a whole line run leaves its state at: after a line's evaluation and fetches,
     // and before the next line's evaluation starts.
     const SceneCase& c = GetParam();
-    for (const auto [line, dot] : {std::pair{106, 300}, std::pair{107, 30}, std::pair{0, 30}}) {
+    for (const auto& [line, dot] : {std::pair{106, 300}, std::pair{107, 30}, std::pair{0, 30}}) {
         CDotPpuRig byDot;
         CDotPpuRig byLine;
         for (CDotPpuRig* rig : {&byDot, &byLine}) {
