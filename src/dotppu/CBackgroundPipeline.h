@@ -25,12 +25,13 @@ public:
         m_attributeLow = static_cast<uint16_t>(m_attributeLow << 1);
         m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << 1);
     }
-    void ShiftTile()
+    // As many dots of shifting at once.
+    void Shift(int count)
     {
-        m_patternLow = static_cast<uint16_t>(m_patternLow << 8);
-        m_patternHigh = static_cast<uint16_t>(m_patternHigh << 8);
-        m_attributeLow = static_cast<uint16_t>(m_attributeLow << 8);
-        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << 8);
+        m_patternLow = static_cast<uint16_t>(m_patternLow << count);
+        m_patternHigh = static_cast<uint16_t>(m_patternHigh << count);
+        m_attributeLow = static_cast<uint16_t>(m_attributeLow << count);
+        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << count);
     }
     void Reload()
     {

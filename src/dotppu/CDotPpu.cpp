@@ -105,6 +105,8 @@ void CDotPpu::RunTo(int64_t dot)
             RunIdle(dot);
         } else if (m_nLineDot == 0 && dot - m_nDot >= LineLength()) {
             RunRenderLine();
+        } else if (dot_action::IsBlockStart(m_nLineDot) && dot - m_nDot >= dot_action::BLOCK_DOTS) {
+            RunBlock(true);
         } else {
             RunRenderDot();
         }
@@ -310,8 +312,8 @@ void CDotPpu::RunSpriteFetchDot(int dot, uint32_t actions)
     }
 }
 
-// A whole rendering line at once: the same fetches, increments and pixels as its 341 dots,
-// grouped by tile. Only used when the span covers the line, so no register changes inside it.
+// A whole rendering line at once: the same fetches, increments and pixels as its dots, grouped
+// by tile and sprite. Only used when the span covers the line, so no register changes inside it.
 void CDotPpu::RunRenderLine()
 {
     const int64_t start = m_nDot;
@@ -326,6 +328,9 @@ void CDotPpu::RunRenderLine()
             DrawTile(tile, start);
         }
         FetchTile(start + tile * 8 + 1);
+        // The next tile's first dot: the eighth shift and the reload.
+        m_background.Shift(8);
+        m_background.Reload();
     }
     if (visible && m_evaluator.EvaluateLine(m_oam, m_nLine, SpriteHeight()) != 0) {
         m_status |= STATUS_OVERFLOW;
@@ -340,8 +345,11 @@ void CDotPpu::RunRenderLine()
     if (!visible) {
         m_scroll.CopyY();
     }
-    FetchTile(start + FIRST_PREFETCH_DOT);
-    FetchTile(start + FIRST_PREFETCH_DOT + 8);
+    for (int tile = 0; tile < 2; ++tile) {
+        FetchTile(start + FIRST_PREFETCH_DOT + tile * 8);
+        m_background.Shift(8);
+        m_background.Reload();
+    }
     // Two name-table fetches end the line; an odd frame's skipped dot drops the last byte.
     const int length = LineLength();
     AddressName(start + 337);
@@ -355,8 +363,62 @@ void CDotPpu::RunRenderLine()
     NextLine();
 }
 
-// The eight dots of one tile's fetch, its coarse x increment, and the shift and reload that
-// the next tile's first dot does.
+// The eight dots of a block as the action table has them: the tile's pixels drawn together,
+// its fetches, and the evaluation dots one by one unless the line's evaluation ran at once.
+void CDotPpu::RunBlock(bool evaluate)
+{
+    using namespace dot_action;
+    const int first = m_nLineDot;
+    const uint32_t actions = TABLE[first];
+    const Block& block = BLOCKS[first >> 3];
+    const bool visible = m_nLine < HEIGHT;
+    if (!visible && first == 1) {
+        EndVBlank();
+    }
+    if (actions & SHIFT) {
+        m_background.Shift();
+    }
+    if (actions & RELOAD) {
+        m_background.Reload();
+    }
+    if (visible && (actions & PIXEL)) {
+        DrawTile(first >> 3, m_nDot - first);
+    }
+    m_background.Shift(block.laterShifts);
+    if (actions & ADDRESS_NAME) {
+        FetchTile(m_nDot);
+    }
+    if (block.actions & INCREMENT_Y) {
+        m_scroll.IncrementY();
+    }
+    if (actions & COPY_X) {
+        m_scroll.CopyX();
+    }
+    if (!visible && (block.actions & COPY_Y)) {
+        m_scroll.CopyY();
+    }
+    if (visible && evaluate && (block.actions & (BUS_CLEAR | EVALUATE_READ))) {
+        for (int dot = first; dot < first + BLOCK_DOTS; ++dot) {
+            RunEvaluationDot(dot, TABLE[dot]);
+        }
+    }
+    if (actions & SPRITES_BEGIN) {
+        BeginSprites();
+    }
+    if (actions & SPRITE_FETCH) {
+        const int slot = (first - FIRST_SPRITE_DOT) >> 3;
+        FetchSprite(slot, m_nDot);
+        m_oamAddress = 0;
+        m_oamBus = m_evaluator.Secondary(slot * 4 + 3);
+    }
+    if (actions & SECONDARY_FIRST) {
+        m_oamBus = m_evaluator.Secondary(0);
+    }
+    m_nDot += BLOCK_DOTS;
+    m_nLineDot += BLOCK_DOTS;
+}
+
+// The four fetches of a tile, from the master dot of its first, and the coarse x step after.
 void CDotPpu::FetchTile(int64_t dot)
 {
     AddressName(dot);
@@ -368,8 +430,6 @@ void CDotPpu::FetchTile(int64_t dot)
     AddressPattern(dot + 6, BackgroundPatternAddress(8));
     m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
     m_scroll.IncrementX();
-    m_background.ShiftTile();
-    m_background.Reload();
 }
 
 void CDotPpu::AddressName(int64_t dot)

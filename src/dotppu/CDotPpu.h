@@ -86,6 +86,7 @@ private:
     void RunEvaluationDot(int dot, uint32_t actions);
     void RunSpriteFetchDot(int dot, uint32_t actions);
     void RunRenderLine();
+    void RunBlock(bool evaluate);
 
     // The fetches; an address goes out on the master dot given.
     void FetchTile(int64_t dot);

@@ -125,6 +125,36 @@ constexpr std::array<uint32_t, LINE_DOTS> MakeTable()
 }
 
 inline constexpr std::array<uint32_t, LINE_DOTS> TABLE = MakeTable();
+
+// Blocks: the eight dots of a tile's or a sprite's fetch, 8k+1 to 8k+8, from dot 1 to 336.
+constexpr int BLOCK_DOTS = 8;
+constexpr int LAST_BLOCK_START = 329;
+constexpr bool IsBlockStart(int dot)
+{
+    return (dot & 7) == 1 && dot <= LAST_BLOCK_START;
+}
+
+// Every action of the block that starts at `first`, and how many of its dots after the first shift.
+struct Block {
+    uint32_t actions;
+    int laterShifts;
+};
+
+constexpr std::array<Block, 43> MakeBlocks()
+{
+    std::array<Block, 43> blocks{};
+    for (int first = 1; first <= LAST_BLOCK_START; first += BLOCK_DOTS) {
+        Block& block = blocks[first >> 3];
+        for (int dot = first; dot < first + BLOCK_DOTS; ++dot) {
+            block.actions |= ActionsAt(dot);
+            block.laterShifts += dot > first && (ActionsAt(dot) & SHIFT) ? 1 : 0;
+        }
+    }
+    return blocks;
+}
+
+inline constexpr std::array<Block, 43> BLOCKS = MakeBlocks();
+static_assert(BLOCKS[0].laterShifts == 7 && BLOCKS[32].laterShifts == 0 && BLOCKS[41].laterShifts == 7);
 static_assert(TABLE[8] == (PIXEL | SHIFT | READ_HIGH | INCREMENT_X | BUS_CLEAR | CLEAR_SECONDARY));
 static_assert(TABLE[264] == (SPRITE_FETCH | SPRITE_READ_HIGH));
 }  // namespace dot_action
