@@ -210,7 +210,9 @@ void CDotPpu::RunRenderDot()
     }
     if (visible && (actions & PIXEL)) {
         const int x = dot - 1;
-        m_picture[m_nLine * WIDTH + x] = Compose(x, m_background.Pixel(m_scroll.FineX()), m_nDot + 1);
+        const uint8_t background = BackgroundShown(x) ? m_background.Pixel(m_scroll.FineX()) : 0;
+        const uint8_t sprite = SpritesShown(x) ? m_sprites.Pixel(x) : 0;
+        m_picture[m_nLine * WIDTH + x] = Compose(x, background, sprite, m_nDot + 1);
     }
     if (actions & ADDRESS_NAME) {
         AddressName(m_nDot);
@@ -422,13 +424,13 @@ void CDotPpu::RunBlock(bool evaluate)
 void CDotPpu::FetchTile(int64_t dot)
 {
     AddressName(dot);
-    m_background.SetNameByte(ReadMemory(m_fetchAddress));
+    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
     AddressAttribute(dot + 2);
     ReadAttribute();
     AddressPattern(dot + 4, BackgroundPatternAddress(0));
-    m_background.SetPatternLow(ReadMemory(m_fetchAddress));
+    m_background.SetPatternLow(ReadPattern(m_fetchAddress));
     AddressPattern(dot + 6, BackgroundPatternAddress(8));
-    m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
+    m_background.SetPatternHigh(ReadPattern(m_fetchAddress));
     m_scroll.IncrementX();
 }
 
@@ -449,7 +451,7 @@ void CDotPpu::AddressAttribute(int64_t dot)
 
 void CDotPpu::ReadAttribute()
 {
-    m_background.SetAttribute(static_cast<uint8_t>(ReadMemory(m_fetchAddress) >> m_attributeShift));
+    m_background.SetAttribute(static_cast<uint8_t>(ReadNameTable(m_fetchAddress) >> m_attributeShift));
 }
 
 void CDotPpu::AddressPattern(int64_t dot, uint16_t address)
@@ -494,9 +496,9 @@ void CDotPpu::FetchSprite(int slot, int64_t dot)
     TrackA12(NAME_TABLES, dot);
     TrackA12(NAME_TABLES, dot + 2);
     AddressPattern(dot + 4, SpritePatternAddress(slot, 0));
-    m_spriteLow = ReadMemory(m_fetchAddress);
+    m_spriteLow = ReadPattern(m_fetchAddress);
     AddressPattern(dot + 6, SpritePatternAddress(slot, 8));
-    m_spriteHigh = ReadMemory(m_fetchAddress);
+    m_spriteHigh = ReadPattern(m_fetchAddress);
     DrawSprite(slot);
 }
 
@@ -524,18 +526,20 @@ void CDotPpu::TrackA12(uint16_t address, int64_t dot)
 // ---------------------------------------------------------------------------------------------
 // Pixels
 
-// One pixel from its background pixel (palette and colour, 0 transparent): clipping, sprite
-// priority and sprite-0 hit, which the dot after the pixel raises.
-uint16_t CDotPpu::Compose(int x, uint8_t background, int64_t hitDot)
+bool CDotPpu::BackgroundShown(int x) const
 {
-    const bool left = x < 8;
-    if (!(m_mask & MASK_BACKGROUND) || (left && !(m_mask & MASK_BACKGROUND_LEFT))) {
-        background = 0;
-    }
-    uint8_t sprite = m_sprites.Pixel(x);
-    if (!(m_mask & MASK_SPRITES) || (left && !(m_mask & MASK_SPRITES_LEFT))) {
-        sprite = 0;
-    }
+    return (m_mask & MASK_BACKGROUND) && (x >= 8 || (m_mask & MASK_BACKGROUND_LEFT));
+}
+
+bool CDotPpu::SpritesShown(int x) const
+{
+    return (m_mask & MASK_SPRITES) && (x >= 8 || (m_mask & MASK_SPRITES_LEFT));
+}
+
+// One pixel from its background and sprite pixels (0 where transparent or hidden): sprite
+// priority and sprite-0 hit, which the dot after the pixel raises.
+uint16_t CDotPpu::Compose(int x, uint8_t background, uint8_t sprite, int64_t hitDot)
+{
     if ((sprite & 0x03) == 0) {
         return m_palette.Output(background);
     }
@@ -551,21 +555,22 @@ uint16_t CDotPpu::Compose(int x, uint8_t background, int64_t hitDot)
     return m_palette.Output(0x10 | (sprite & 0x0F));
 }
 
-// The eight pixels of tile column `tile` of a line that starts at master dot lineStart.
+// The eight pixels of tile column `tile` of a line that starts at master dot lineStart. The
+// left clipping covers whole tile columns, so it is decided once.
 void CDotPpu::DrawTile(int tile, int64_t lineStart)
 {
-    const uint64_t pixels = m_background.Tile(m_scroll.FineX());
-    uint16_t* out = m_picture + m_nLine * WIDTH + tile * 8;
-    // Where no sprite and no clipping can show, the background alone decides.
-    if (tile > 0 && (m_mask & MASK_BACKGROUND) && !m_sprites.TileHasSprites(tile)) {
+    const int left = tile * 8;
+    const uint64_t pixels = BackgroundShown(left) ? m_background.Tile(m_scroll.FineX()) : 0;
+    uint16_t* out = m_picture + m_nLine * WIDTH + left;
+    if (!SpritesShown(left) || !m_sprites.TileHasSprites(tile)) {
         for (int i = 0; i < 8; ++i) {
             out[i] = m_palette.Output(static_cast<uint8_t>(pixels >> (8 * i)));
         }
         return;
     }
     for (int i = 0; i < 8; ++i) {
-        const int x = tile * 8 + i;
-        out[i] = Compose(x, static_cast<uint8_t>(pixels >> (8 * i)), lineStart + x + 2);
+        const int x = left + i;
+        out[i] = Compose(x, static_cast<uint8_t>(pixels >> (8 * i)), m_sprites.Pixel(x), lineStart + x + 2);
     }
 }
 
@@ -580,11 +585,17 @@ int CDotPpu::SpriteHeight() const
 uint8_t CDotPpu::ReadMemory(uint16_t address) const
 {
     address &= ADDRESS_MASK;
-    const int offset = address & (CPpuBanks::PAGE_SIZE - 1);
-    if (address < NAME_TABLES) {
-        return m_pBanks->pattern[address >> 10][offset];
-    }
-    return m_pBanks->nameTable[(address >> 10) & 3][offset];
+    return address < NAME_TABLES ? ReadPattern(address) : ReadNameTable(address);
+}
+
+uint8_t CDotPpu::ReadPattern(uint16_t address) const
+{
+    return m_pBanks->pattern[address >> 10][address & (CPpuBanks::PAGE_SIZE - 1)];
+}
+
+uint8_t CDotPpu::ReadNameTable(uint16_t address) const
+{
+    return m_pBanks->nameTable[(address >> 10) & 3][address & (CPpuBanks::PAGE_SIZE - 1)];
 }
 
 void CDotPpu::WriteMemory(uint16_t address, uint8_t value)

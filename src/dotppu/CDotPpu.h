@@ -101,10 +101,14 @@ private:
     void DrawSprite(int slot);
     void TrackA12(uint16_t address, int64_t dot);
 
-    uint16_t Compose(int x, uint8_t background, int64_t hitDot);
+    bool BackgroundShown(int x) const;
+    bool SpritesShown(int x) const;
+    uint16_t Compose(int x, uint8_t background, uint8_t sprite, int64_t hitDot);
     void DrawTile(int tile, int64_t lineStart);
 
     uint8_t ReadMemory(uint16_t address) const;
+    uint8_t ReadPattern(uint16_t address) const;
+    uint8_t ReadNameTable(uint16_t address) const;
     void WriteMemory(uint16_t address, uint8_t value);
     uint8_t ReadStatus();
     uint8_t ReadOamData();
