@@ -227,13 +227,13 @@ void CDotPpu::RunRenderDot()
         ReadAttribute();
     }
     if (actions & ADDRESS_LOW) {
-        AddressPattern(m_nDot, BackgroundPatternAddress(0));
+        AddressPattern(m_nDot, BackgroundPatternAddress(m_background.NameByte(), m_scroll.V()));
     }
     if (actions & READ_LOW) {
         m_background.SetPatternLow(ReadMemory(m_fetchAddress));
     }
     if (actions & ADDRESS_HIGH) {
-        AddressPattern(m_nDot, BackgroundPatternAddress(8));
+        AddressPattern(m_nDot, BackgroundPatternAddress(m_background.NameByte(), m_scroll.V()) | 8);
     }
     if (actions & READ_HIGH) {
         m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
@@ -421,31 +421,41 @@ void CDotPpu::RunBlock(bool evaluate)
 }
 
 // The four fetches of a tile, from the master dot of its first, and the coarse x step after.
+// Kept in locals: a byte stored to a member would make the compiler load every other member
+// again.
 void CDotPpu::FetchTile(int64_t dot)
 {
-    AddressName(dot);
-    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
-    AddressAttribute(dot + 2);
-    ReadAttribute();
-    AddressPattern(dot + 4, BackgroundPatternAddress(0));
-    m_background.SetPatternLow(ReadPattern(m_fetchAddress));
-    AddressPattern(dot + 6, BackgroundPatternAddress(8));
-    m_background.SetPatternHigh(ReadPattern(m_fetchAddress));
+    const uint16_t v = m_scroll.V();
+    const uint16_t name = NameAddress(v);
+    TrackA12(name, dot);
+    const uint8_t nameByte = ReadNameTable(name);
+    const uint16_t attribute = AttributeAddress(v);
+    TrackA12(attribute, dot + 2);
+    const uint8_t palette = static_cast<uint8_t>(ReadNameTable(attribute) >> AttributeShift(v));
+    const uint16_t low = BackgroundPatternAddress(nameByte, v);
+    TrackA12(low, dot + 4);
+    const uint8_t patternLow = ReadPattern(low);
+    TrackA12(low | 8, dot + 6);
+    const uint8_t patternHigh = ReadPattern(low | 8);
+    m_background.SetNameByte(nameByte);
+    m_background.SetAttribute(palette);
+    m_background.SetPatternLow(patternLow);
+    m_background.SetPatternHigh(patternHigh);
+    m_fetchAddress = low | 8;
+    m_attributeShift = AttributeShift(v);
     m_scroll.IncrementX();
 }
 
 void CDotPpu::AddressName(int64_t dot)
 {
-    m_fetchAddress = NAME_TABLES | (m_scroll.V() & 0x0FFF);
+    m_fetchAddress = NameAddress(m_scroll.V());
     TrackA12(m_fetchAddress, dot);
 }
 
 void CDotPpu::AddressAttribute(int64_t dot)
 {
-    const uint16_t v = m_scroll.V();
-    m_fetchAddress = static_cast<uint16_t>(ATTRIBUTE_TABLE | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07));
-    // Which 2-bit field of the byte covers this tile: coarse y bit 1 and coarse x bit 1.
-    m_attributeShift = static_cast<uint8_t>(((v >> 4) & 0x04) | (v & 0x02));
+    m_fetchAddress = AttributeAddress(m_scroll.V());
+    m_attributeShift = AttributeShift(m_scroll.V());
     TrackA12(m_fetchAddress, dot);
 }
 
@@ -460,10 +470,26 @@ void CDotPpu::AddressPattern(int64_t dot, uint16_t address)
     TrackA12(address, dot);
 }
 
-uint16_t CDotPpu::BackgroundPatternAddress(int plane) const
+uint16_t CDotPpu::NameAddress(uint16_t v)
+{
+    return NAME_TABLES | (v & 0x0FFF);
+}
+
+uint16_t CDotPpu::AttributeAddress(uint16_t v)
+{
+    return static_cast<uint16_t>(ATTRIBUTE_TABLE | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07));
+}
+
+// Which 2-bit field of the attribute byte covers the tile: coarse y bit 1 and coarse x bit 1.
+uint8_t CDotPpu::AttributeShift(uint16_t v)
+{
+    return static_cast<uint8_t>(((v >> 4) & 0x04) | (v & 0x02));
+}
+
+uint16_t CDotPpu::BackgroundPatternAddress(uint8_t nameByte, uint16_t v) const
 {
     const uint16_t table = (m_control & CONTROL_BACKGROUND_TABLE) ? 0x1000 : 0;
-    return static_cast<uint16_t>(table | (m_background.NameByte() << 4) | plane | ((m_scroll.V() >> 12) & 7));
+    return static_cast<uint16_t>(table | (nameByte << 4) | ((v >> 12) & 7));
 }
 
 uint16_t CDotPpu::SpritePatternAddress(int slot, int plane) const
@@ -510,12 +536,8 @@ void CDotPpu::DrawSprite(int slot)
     }
 }
 
-void CDotPpu::TrackA12(uint16_t address, int64_t dot)
+void CDotPpu::WatchA12(IA12Watcher* watcher, uint16_t address, int64_t dot)
 {
-    IA12Watcher* watcher = m_pBanks->a12Watcher;
-    if (watcher == nullptr) {
-        return;
-    }
     const bool high = (address & ADDRESS_A12) != 0;
     if (high && !m_bA12) {
         watcher->OnA12Rise(dot);

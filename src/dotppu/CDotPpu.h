@@ -6,8 +6,9 @@
 #include "dotppu/CScrollRegisters.h"
 #include "dotppu/CSpriteEvaluator.h"
 #include "dotppu/CSpriteLine.h"
+#include "cart/CPpuBanks.h"
 
-struct CPpuBanks;
+class IA12Watcher;
 class CStateReader;
 class CStateWriter;
 
@@ -94,12 +95,22 @@ private:
     void AddressAttribute(int64_t dot);
     void ReadAttribute();
     void AddressPattern(int64_t dot, uint16_t address);
-    uint16_t BackgroundPatternAddress(int plane) const;
+    static uint16_t NameAddress(uint16_t v);
+    static uint16_t AttributeAddress(uint16_t v);
+    static uint8_t AttributeShift(uint16_t v);
+    uint16_t BackgroundPatternAddress(uint8_t nameByte, uint16_t v) const;
     uint16_t SpritePatternAddress(int slot, int plane) const;
     void BeginSprites();
     void FetchSprite(int slot, int64_t dot);
     void DrawSprite(int slot);
-    void TrackA12(uint16_t address, int64_t dot);
+    // Tells a board that watches A12 of a rise as the address goes out.
+    void TrackA12(uint16_t address, int64_t dot)
+    {
+        if (IA12Watcher* watcher = m_pBanks->a12Watcher) {
+            WatchA12(watcher, address, dot);
+        }
+    }
+    void WatchA12(IA12Watcher* watcher, uint16_t address, int64_t dot);
 
     bool BackgroundShown(int x) const;
     bool SpritesShown(int x) const;
