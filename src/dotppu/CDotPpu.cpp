@@ -192,6 +192,21 @@ void CDotPpu::EndVBlank()
     m_bResetSignal = false;
 }
 
+// What a rendering dot does first: the pre-render line clears the flags at dot 1, then the
+// background shifts and reloads.
+void CDotPpu::BeginDot(int dot, uint32_t actions)
+{
+    if (m_nLine == PRE_RENDER_LINE && dot == 1) {
+        EndVBlank();
+    }
+    if (actions & dot_action::SHIFT) {
+        m_background.Shift();
+    }
+    if (actions & dot_action::RELOAD) {
+        m_background.Reload();
+    }
+}
+
 // One dot of a rendering line, as the action table has it.
 void CDotPpu::RunRenderDot()
 {
@@ -199,15 +214,7 @@ void CDotPpu::RunRenderDot()
     const int dot = m_nLineDot;
     const uint32_t actions = TABLE[dot];
     const bool visible = m_nLine < HEIGHT;
-    if (!visible && dot == 1) {
-        EndVBlank();
-    }
-    if (actions & SHIFT) {
-        m_background.Shift();
-    }
-    if (actions & RELOAD) {
-        m_background.Reload();
-    }
+    BeginDot(dot, actions);
     if (visible && (actions & PIXEL)) {
         const int x = dot - 1;
         const uint8_t background = BackgroundShown(x) ? m_background.Pixel(m_scroll.FineX()) : 0;
@@ -374,15 +381,7 @@ void CDotPpu::RunBlock(bool evaluate)
     const uint32_t actions = TABLE[first];
     const Block& block = BLOCKS[first >> 3];
     const bool visible = m_nLine < HEIGHT;
-    if (!visible && first == 1) {
-        EndVBlank();
-    }
-    if (actions & SHIFT) {
-        m_background.Shift();
-    }
-    if (actions & RELOAD) {
-        m_background.Reload();
-    }
+    BeginDot(first, actions);
     if (visible && (actions & PIXEL)) {
         DrawTile(first >> 3, m_nDot - first);
     }

@@ -83,6 +83,7 @@ private:
     void NextLine();
     void StartVBlank(int64_t dot);
     void EndVBlank();
+    void BeginDot(int dot, uint32_t actions);
     void RunRenderDot();
     void RunEvaluationDot(int dot, uint32_t actions);
     void RunSpriteFetchDot(int dot, uint32_t actions);
