@@ -1,12 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "cart/CPpuBanks.h"
 #include "dotppu/CBackgroundPipeline.h"
 #include "dotppu/CPaletteRam.h"
 #include "dotppu/CScrollRegisters.h"
 #include "dotppu/CSpriteEvaluator.h"
 #include "dotppu/CSpriteLine.h"
-#include "cart/CPpuBanks.h"
 
 class IA12Watcher;
 class CStateReader;
@@ -33,11 +33,16 @@ public:
     // Pixels: colour number in bits 0-5, the emphasis bits of $2001 in bits 6-8.
     static constexpr uint16_t PIXEL_BITS = 0x1FF;
 
+    // The board's table, set before the first RunTo. Its pages are read at every fetch, so the
+    // board may switch banks between any two accesses.
     void SetBanks(CPpuBanks* banks);
+    // Power-up: the clock at 0, registers, OAM and palette cleared, then the reset below (the
+    // reset signal is asserted at power-up too).
     void PowerOn();
     // The console's Reset button: $2000, $2001, t, fine x, the write toggle and the read
-    // buffer cleared, the frame restarted at the top of the picture; $2000, $2001, $2005 and
-    // $2006 ignore writes until the pre-render line clears the vertical-blank flag.
+    // buffer cleared, the frame restarted at the top of the picture on an even frame; $2000,
+    // $2001, $2005 and $2006 ignore writes until the pre-render line clears the vertical-blank
+    // flag. OAM, palette, v and OAMADDR are kept.
     void Reset();
 
     void RunTo(int64_t dot);
@@ -45,16 +50,18 @@ public:
     int Line() const { return m_nLine; }
     int LineDot() const { return m_nLineDot; }
 
-    // $2000-$2007 at Dot(). Reading $2002 at the dot before line 241's dot 1 reads the
-    // vertical-blank flag clear and keeps it from being set this frame; reading it at that
-    // dot's next two accesses reads it set and clears it before the NMI output rises, which
-    // it does two dots after the flag is seen (see NmiLine).
+    // $2000-$2007 at Dot() (the address is taken modulo 8). With S the master dot of line 241's
+    // dot 1, which sets the vertical-blank flag: a $2002 read at Dot() == S reads the flag clear
+    // and keeps it from being set this frame; reads at S+1 and S+2 read it set and clear it
+    // before the NMI output rises at S+3; later reads clear it as usual. A sprite-0 hit on
+    // pixel x (drawn by the line's dot x+1) is raised by dot x+2.
     uint8_t ReadRegister(uint16_t address);
     void WriteRegister(uint16_t address, uint8_t value);
 
-    // The NMI output: the vertical-blank flag set and NMI enabled in $2000. When vertical blank
-    // starts it rises at the third access dot after the flag is set, so the read race above
-    // can pull it back first; enabling NMI during vertical blank raises it at once.
+    // The NMI output: the vertical-blank flag and NMI enable ($2000 bit 7) both set. When
+    // vertical blank starts at S it rises at Dot() == S+3; enabling NMI while the flag is set
+    // raises it at once (again after each disable). It falls when the flag is cleared or NMI
+    // is disabled.
     bool NmiLine() const;
     // The next master dot at which the NMI output changes or a picture completes without any
     // register access.
