@@ -398,10 +398,8 @@ void CDotPpu::RunBlock(bool evaluate)
     if (!visible && (block.actions & COPY_Y)) {
         m_scroll.CopyY();
     }
-    if (visible && evaluate && (block.actions & (BUS_CLEAR | EVALUATE_READ))) {
-        for (int dot = first; dot < first + BLOCK_DOTS; ++dot) {
-            RunEvaluationDot(dot, TABLE[dot]);
-        }
+    if (visible && evaluate) {
+        RunEvaluationBlock(first, block.actions);
     }
     if (actions & SPRITES_BEGIN) {
         BeginSprites();
@@ -417,6 +415,27 @@ void CDotPpu::RunBlock(bool evaluate)
     }
     m_nDot += BLOCK_DOTS;
     m_nLineDot += BLOCK_DOTS;
+}
+
+// The sprite evaluation part of a block: four dots of clearing secondary OAM, or four dot
+// pairs of evaluation.
+void CDotPpu::RunEvaluationBlock(int first, uint32_t actions)
+{
+    using namespace dot_action;
+    if (actions & BUS_CLEAR) {
+        for (int dot = first + 1; dot < first + BLOCK_DOTS; dot += 2) {
+            m_evaluator.ClearStep(dot);
+        }
+        m_oamBus = 0xFF;
+    } else if (actions & EVALUATE_READ) {
+        if (actions & EVALUATE_BEGIN) {
+            m_evaluator.Begin();
+        }
+        if (m_evaluator.Steps(m_oam, m_nLine, SpriteHeight(), BLOCK_DOTS / 2)) {
+            m_status |= STATUS_OVERFLOW;
+        }
+        m_oamBus = m_evaluator.Latch();
+    }
 }
 
 // The four fetches of a tile, from the master dot of its first, and the coarse x step after.

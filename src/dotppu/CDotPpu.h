@@ -96,6 +96,7 @@ private:
     void RunSpriteFetchDot(int dot, uint32_t actions);
     void RunRenderLine();
     void RunBlock(bool evaluate);
+    void RunEvaluationBlock(int first, uint32_t actions);
 
     // The fetches; an address goes out on the master dot given.
     void FetchTile(int64_t dot);

@@ -81,6 +81,16 @@ bool CSpriteEvaluator::WriteStep(int line, int height)
     return false;
 }
 
+bool CSpriteEvaluator::Steps(const uint8_t* oam, int line, int height, int pairs)
+{
+    bool overflow = false;
+    for (int i = 0; i < pairs; ++i) {
+        ReadStep(oam);
+        overflow |= WriteStep(line, height);
+    }
+    return overflow;
+}
+
 int CSpriteEvaluator::EvaluateLine(const uint8_t* oam, int line, int height)
 {
     Begin();
