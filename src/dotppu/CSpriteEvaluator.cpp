@@ -98,21 +98,28 @@ int CSpriteEvaluator::EvaluateLine(const uint8_t* oam, int line, int height)
     // The copy stage, a sprite at a time, in locals the compiler can keep in registers.
     int sprite = 0;
     int secondary = 0;
+    uint8_t latch = 0;
+    bool missedLast = false;
     while (sprite < SPRITES && secondary < SECONDARY_FULL) {
         const uint8_t* bytes = oam + sprite * 4;
-        m_secondary[secondary] = bytes[0];
-        if (InRange(bytes[0], line, height)) {
-            std::memcpy(m_secondary + secondary, bytes, 4);
-            m_bSpriteZero |= sprite == 0;
-            secondary += 4;
-            m_latch = bytes[3];
-            step += 4;
-        } else {
-            m_latch = bytes[0];
+        missedLast = !InRange(bytes[0], line, height);
+        if (missedLast) {
+            latch = bytes[0];
             step += 1;
+        } else {
+            std::memcpy(m_secondary + secondary, bytes, 4);
+            secondary += 4;
+            latch = bytes[3];
+            step += 4;
         }
         ++sprite;
     }
+    // A sprite out of range leaves its y in the first free slot.
+    if (missedLast) {
+        m_secondary[secondary] = latch;
+    }
+    m_bSpriteZero = InRange(oam[0], line, height);
+    m_latch = latch;
     m_nSecondary = static_cast<uint8_t>(secondary);
     m_nSprite = static_cast<uint8_t>(sprite & (SPRITES - 1));
     m_stage = sprite == SPRITES ? EStage::Done : EStage::Overflow;
