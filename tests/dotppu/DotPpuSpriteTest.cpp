@@ -224,4 +224,30 @@ TEST(DotPpuSprites, PriorityAgainstTheBackgroundAndBetweenSprites)
     }
 }
 
+TEST(DotPpuA12, SpritesFromTheSecondTableRaiseA12AtEachSlotsPatternFetch)
+{
+    CDotPpuRig rig;
+    CA12Log rises;
+    rig.m_banks.a12Watcher = &rises;
+    Prepare(rig, 0);
+    rig.Write(0x2000, 0x08);  // sprites from $1000, background from $0000
+    rig.Write(0x2001, 0x18);
+    rig.RunToPosition(10, 0);
+    const int64_t line = rig.m_ppu.Dot();
+    rises.m_rises.clear();
+    rig.RunToPosition(11, 0);
+    std::vector<int64_t> expected;
+    for (int slot = 0; slot < 8; ++slot) {
+        expected.push_back(line + 261 + slot * 8);
+    }
+    EXPECT_EQ(rises.m_rises, expected);
+    // With rendering off, setting the address to $1xxx raises it too.
+    rig.RunToPosition(245, 0);
+    rig.Write(0x2001, 0x00);
+    rises.m_rises.clear();
+    rig.SetAddress(0x0000);
+    rig.SetAddress(0x1234);
+    EXPECT_EQ(rises.m_rises, std::vector<int64_t>{rig.m_ppu.Dot()});
+}
+
 }  // namespace
