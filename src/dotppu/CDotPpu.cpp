@@ -113,6 +113,11 @@ void CDotPpu::RunTo(int64_t dot)
     }
 }
 
+bool CDotPpu::RenderingEnabled() const
+{
+    return (m_mask & MASK_RENDERING) != 0;
+}
+
 int CDotPpu::LineLength() const
 {
     const bool skip = m_nLine == PRE_RENDER_LINE && RenderingEnabled() && !m_bOddFrame;

@@ -77,7 +77,7 @@ public:
     bool LoadState(CStateReader& reader);
 
 private:
-    bool RenderingEnabled() const { return (m_mask & 0x18) != 0; }
+    bool RenderingEnabled() const;
     bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
     // Rendering on and on a line that renders: the registers see the fetches' side effects.
     bool Rendering() const;
