@@ -226,6 +226,29 @@ void CDotPpu::RunRenderDot()
         const uint8_t sprite = SpritesShown(x) ? m_sprites.Pixel(x) : 0;
         m_picture[m_nLine * WIDTH + x] = Compose(x, background, sprite, m_nDot + 1);
     }
+    if (actions & BACKGROUND_FETCH) {
+        RunFetchDot(actions);
+    }
+    if (actions & SCROLL_STEP) {
+        RunScrollDot(actions, visible);
+    }
+    if (visible && (actions & EVALUATION)) {
+        RunEvaluationDot(dot, actions);
+    }
+    if (actions & SPRITE_WORK) {
+        RunSpriteFetchDot(dot, actions);
+    }
+    ++m_nDot;
+    if (m_nLine == PRE_RENDER_LINE && dot == SKIPPED_FROM_DOT && !m_bOddFrame) {
+        NextLine();
+    } else if (++m_nLineDot == LINE_DOTS) {
+        NextLine();
+    }
+}
+
+void CDotPpu::RunFetchDot(uint32_t actions)
+{
+    using namespace dot_action;
     if (actions & ADDRESS_NAME) {
         AddressName(m_nDot);
     }
@@ -250,6 +273,11 @@ void CDotPpu::RunRenderDot()
     if (actions & READ_HIGH) {
         m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
     }
+}
+
+void CDotPpu::RunScrollDot(uint32_t actions, bool visible)
+{
+    using namespace dot_action;
     if (actions & INCREMENT_X) {
         m_scroll.IncrementX();
     }
@@ -261,16 +289,6 @@ void CDotPpu::RunRenderDot()
     }
     if (!visible && (actions & COPY_Y)) {
         m_scroll.CopyY();
-    }
-    if (visible) {
-        RunEvaluationDot(dot, actions);
-    }
-    RunSpriteFetchDot(dot, actions);
-    ++m_nDot;
-    if (m_nLine == PRE_RENDER_LINE && dot == SKIPPED_FROM_DOT && !m_bOddFrame) {
-        NextLine();
-    } else if (++m_nLineDot == LINE_DOTS) {
-        NextLine();
     }
 }
 

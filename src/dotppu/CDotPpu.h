@@ -92,6 +92,8 @@ private:
     void EndVBlank();
     void BeginDot(int dot, uint32_t actions);
     void RunRenderDot();
+    void RunFetchDot(uint32_t actions);
+    void RunScrollDot(uint32_t actions, bool visible);
     void RunEvaluationDot(int dot, uint32_t actions);
     void RunSpriteFetchDot(int dot, uint32_t actions);
     void RunRenderLine();
