@@ -11,14 +11,15 @@
 class CPalette;
 class CSurface;
 
-// The presented frame as a 320 by 240 32-bit image: each present converts the primary
-// surface through its palette once, so the view only has to scale a small true-colour image.
+// The presented frame as a small 32-bit image: each present converts the classic machine's
+// 320 by 240 primary surface through its palette once, or takes the accurate machine's 32-bit
+// picture at its own size, so the view only has to scale a small true-colour image.
 class CQtFrameImage {
 public:
     CQtFrameImage();
 
-    // Converts an 8-bit surface through its palette; a surface without a palette is shown
-    // with the colours of the last palette seen.
+    // Converts an 8-bit surface through its palette (a surface without a palette is shown
+    // with the colours of the last palette seen), or copies a 32-bit one.
     void Convert(const CSurface& surface);
 
     const QImage& Image() const { return m_image; }

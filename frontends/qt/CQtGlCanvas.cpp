@@ -85,8 +85,6 @@ void CQtGlCanvas::initializeGL()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, FRAME_WIDTH, FRAME_HEIGHT, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 }
 
 void CQtGlCanvas::paintGL()
@@ -108,6 +106,12 @@ void CQtGlCanvas::paintGL()
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_nTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The texture takes the frame's size: the classic frame, or the accurate machine's picture.
+    if (image.size() != m_textureSize) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        m_textureSize = image.size();
+    }
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width(), image.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                     image.constBits());
 
@@ -130,6 +134,7 @@ void CQtGlCanvas::ReleaseResources()
     makeCurrent();
     glDeleteTextures(1, &m_nTexture);
     m_nTexture = 0;
+    m_textureSize = QSize();
     m_quad.destroy();
     m_program.removeAllShaders();
     doneCurrent();

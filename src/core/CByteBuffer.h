@@ -28,6 +28,7 @@ public:
 
     int32_t Length() const { return m_nLength; }
     const uint8_t* Data() const { return m_pData; }
+    uint8_t* Data() { return m_pData; }
 
 private:
     uint8_t* m_pData = nullptr;

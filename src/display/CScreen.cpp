@@ -1,6 +1,7 @@
 #include "display/CScreen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "display/BitmapWriter.h"
@@ -150,11 +151,39 @@ DisplayStatus CScreen::UnlockSurface(CSurface* surface)
     return surface ? m_pDD->Unlock(*surface) : DISPLAY_ERR_GENERIC;
 }
 
-void CScreen::SaveScreenshot()
+void CScreen::SetPictureMode(bool on)
 {
-    if (m_pPrimary && m_pShell) {
-        SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), "screenshot.bmp");
+    if (!on) {
+        m_pPicture.reset();
+        return;
     }
+    if (!m_pPicture) {
+        m_pPicture = std::make_shared<CSurface>(PICTURE_WIDTH, PICTURE_HEIGHT, 32);
+        m_pictureColours = EmphasisColours();
+    }
+}
+
+void CScreen::PresentPicture(const uint16_t* pixels)
+{
+    if (!m_pPicture || !m_pDevice) {
+        return;
+    }
+    uint8_t* to = m_pPicture->Pixels();
+    for (int32_t i = 0; i < PICTURE_WIDTH * PICTURE_HEIGHT; ++i) {
+        const uint32_t colour = m_pictureColours[pixels[i] & 0x1FF];
+        std::memcpy(to + i * 4, &colour, 4);
+    }
+    m_pDevice->Show(*m_pPicture);
+}
+
+bool CScreen::SaveScreenshot()
+{
+    if (m_pPicture) {
+        return m_pShell && m_pDevice &&
+               SaveSurfaceBitmap(*m_pDevice, *m_pShell, *m_pPicture, nullptr, SCREENSHOT_FILE) != 0;
+    }
+    return m_pPrimary && m_pShell &&
+           SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), SCREENSHOT_FILE) != 0;
 }
 
 void CScreen::SaveState(CStateWriter& writer) const

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,8 +69,22 @@ public:
         return m_backLock.address ? m_backLock.address + y * m_backLock.pitch : nullptr;
     }
 
-    void SaveScreenshot();
+    // F1's picture, in the working folder.
+    static constexpr const char* SCREENSHOT_FILE = "screenshot.bmp";
+    // Writes the primary surface to SCREENSHOT_FILE; false when there is none or the file
+    // could not be created (the message box has told why).
+    bool SaveScreenshot();
     void Destroy();
+
+    // Picture mode, for the accurate machine: each present shows a picture of PICTURE_WIDTH by
+    // PICTURE_HEIGHT pixels (colour number in bits 0-5, emphasis in bits 6-8) in 32-bit colour,
+    // without the classic frame's border, and F1 writes that picture.
+    static constexpr int32_t PICTURE_WIDTH = 256;
+    static constexpr int32_t PICTURE_HEIGHT = 240;
+    void SetPictureMode(bool on);
+    bool IsPictureMode() const { return m_pPicture != nullptr; }
+    void PresentPicture(const uint16_t* pixels);
+    CSurface* Picture() const { return m_pPicture.get(); }
 
     // The background surface as the screen section of a save state. The renderer redraws it
     // only when something it shows changed, and a redraw leaves the hidden left column as it
@@ -117,6 +132,8 @@ private:
     CDisplayDevice* m_pDevice = nullptr;
     IShell* m_pShell = nullptr;
     uint32_t m_nSurfaceGeneration = 0;
+    std::shared_ptr<CSurface> m_pPicture;
+    std::array<uint32_t, 512> m_pictureColours{};
     // Set by a failure report until the next Init: the display then makes no new surfaces.
     bool m_bFailed = false;
 };

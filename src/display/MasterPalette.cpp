@@ -1,5 +1,6 @@
 #include "display/MasterPalette.h"
 
+#include <cmath>
 #include <cstddef>
 
 const std::array<RgbColour, 64> MASTER_COLOURS = {{
@@ -32,4 +33,30 @@ std::array<PaletteEntry, 256> ExpandMasterPalette()
         entries[n] = PaletteEntry{colour.red, colour.green, colour.blue, PALETTE_NOCOLLAPSE};
     }
     return entries;
+}
+
+namespace {
+// The console's video signal is attenuated to 0.746 of its level while emphasis applies. A
+// primary darkened by both of the other two bits comes to that, so one bit darkens by its root.
+const double EMPHASIS_FACTOR = std::sqrt(0.746);
+
+uint32_t Channel(uint8_t level, int darkening)
+{
+    return static_cast<uint32_t>(std::lround(level * std::pow(EMPHASIS_FACTOR, darkening)));
+}
+}  // namespace
+
+std::array<uint32_t, 512> EmphasisColours()
+{
+    std::array<uint32_t, 512> colours{};
+    for (size_t pixel = 0; pixel < colours.size(); ++pixel) {
+        const RgbColour& colour = MASTER_COLOURS[pixel & 0x3F];
+        const bool affected = (pixel & 0x0E) != 0x0E;
+        const bool red = affected && (pixel & 0x40);
+        const bool green = affected && (pixel & 0x80);
+        const bool blue = affected && (pixel & 0x100);
+        colours[pixel] = Channel(colour.red, green + blue) << 16 | Channel(colour.green, red + blue) << 8 |
+                         Channel(colour.blue, red + green);
+    }
+    return colours;
 }

@@ -284,3 +284,12 @@ DisplayStatus CDisplayDevice::Restore(CSurface& surface)
     OnRestored(surface);
     return DISPLAY_OK;
 }
+
+DisplayStatus CDisplayDevice::Show(const CSurface& picture)
+{
+    if (DisplayStatus status = Check(DisplayStep::Present)) {
+        return status;
+    }
+    OnPresented(picture);
+    return DISPLAY_OK;
+}

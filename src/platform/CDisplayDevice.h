@@ -74,6 +74,9 @@ public:
     // Windowed: copies src, scaled, into dstRect of the primary surface.
     DisplayStatus BltScaled(CSurface& primary, const Rect& dstRect, const CSurface& src);
     DisplayStatus Restore(CSurface& surface);
+    // Presents a whole picture surface of any depth as it is (the accurate machine's picture),
+    // in place of the primary surface; the backend scales it into the window or the screen.
+    DisplayStatus Show(const CSurface& picture);
 
 protected:
     // Fault injection: a non-zero status makes that step fail with it.

@@ -49,3 +49,40 @@ TEST(MasterPaletteTest, EntriesFrom64UpAreBlackWithoutFlags)
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t Rgb(const RgbColour& c)
+{
+    return uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+}
+
+TEST(EmphasisColoursTest, WithoutEmphasisTheyAreTheMasterColours)
+{
+    const auto colours = EmphasisColours();
+    for (size_t n = 0; n < 64; ++n) {
+        EXPECT_EQ(colours[n], Rgb(MASTER_COLOURS[n])) << n;
+    }
+}
+
+TEST(EmphasisColoursTest, EachBitDarkensTheOtherPrimaries)
+{
+    const auto colours = EmphasisColours();
+    // White ($30) with red, green, blue and all three emphasised.
+    EXPECT_EQ(colours[0x30 | 0x40], 0xFFDCDCu);
+    EXPECT_EQ(colours[0x30 | 0x80], 0xDCFFDCu);
+    EXPECT_EQ(colours[0x30 | 0x100], 0xDCDCFFu);
+    EXPECT_EQ(colours[0x30 | 0x1C0], 0xBEBEBEu);
+}
+
+TEST(EmphasisColoursTest, BlackColumnsAreNotAffected)
+{
+    const auto colours = EmphasisColours();
+    for (size_t n : {0x0Eu, 0x1Fu, 0x2Eu, 0x3Fu}) {
+        EXPECT_EQ(colours[n | 0x1C0], Rgb(MASTER_COLOURS[n])) << n;
+    }
+    // $2D (grey) is darkened like any other colour.
+    EXPECT_LT(colours[0x2D | 0x1C0], colours[0x2D]);
+}
+
+}  // namespace

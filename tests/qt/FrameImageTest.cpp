@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/CPalette.h"
@@ -88,6 +89,28 @@ TEST(FrameImage, TargetFillsTheWindowOrKeepsTheShapeCentredOrScalesByWholeNumber
             << c.area.width() << "x" << c.area.height() << " keep " << c.keepAspect << " integer "
             << c.integerScaling << " 8:7 " << c.pixelAspect;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameImage, APictureIsShownAtItsOwnSizeAndCentredByItsShape)
+{
+    CSurface picture(256, 240, 32);
+    const uint32_t colour = 0x00123456;
+    std::memcpy(picture.Pixels() + (10 * 256 + 20) * 4, &colour, 4);
+    CQtFrameImage frame;
+    frame.SetKeepAspect(true);
+    frame.Convert(picture);
+    ASSERT_EQ(frame.Image().size(), QSize(256, 240));
+    EXPECT_EQ(frame.Image().pixel(20, 10), qRgb(0x12, 0x34, 0x56));
+    EXPECT_EQ(frame.TargetRect(QSize(640, 480)), QRect(64, 0, 512, 480));
+
+    // The classic frame takes its 320 by 240 image back.
+    CSurface classic(320, 240, 8);
+    frame.Convert(classic);
+    EXPECT_EQ(frame.Image().size(), QSize(320, 240));
 }
 
 }  // namespace

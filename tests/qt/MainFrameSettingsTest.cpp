@@ -77,6 +77,13 @@ TEST(MainFrameSettings, TheRectKeptIsTheWindowsNotFullScreens)
     EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.frame.isFullScreen(); }, 1000));
     desktop.frame.SaveWindowRect();
     EXPECT_EQ(desktop.settings.WindowRect(), QRect(60, 50, 500, 400));
+    // Without a window manager the platform soon reads the window as a normal one the size of
+    // the screen; the next pump must not take that for the window's own rectangle.
+    desktop.frame.setWindowState(Qt::WindowNoState);
+    desktop.frame.setGeometry(desktop.frame.screen()->geometry());
+    desktop.frame.ApplyDisplayMode();
+    desktop.frame.SaveWindowRect();
+    EXPECT_EQ(desktop.settings.WindowRect(), QRect(60, 50, 500, 400));
 }
 
 TEST(MainFrameSettings, ARectOnNoScreenKeepsOnlyItsSize)
@@ -150,7 +157,7 @@ TEST(MainFrameSettings, FileOpenAndDroppingAddToTheRecentFiles)
 {
     CDesktop<> desktop;
     const QString chosen = CopyOfCartridge(desktop.scratch, "chosen.nes");
-    desktop.shell.SetMainFrame(&desktop.frame);
+    desktop.shell.SetMainWindow(&desktop.frame);
     WhenModalOpens([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);

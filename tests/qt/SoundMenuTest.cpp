@@ -1,31 +1,35 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "DesktopFixture.h"
 #include "qt/CSdlAudioOutput.h"
-#include "sound/CSoundUnit.h"
 
 namespace {
 
-// The desktop with its sound on SDL's dummy audio device.
+// View > Sound; null before the frame has one.
+QAction* SoundItem(const CMainFrame& frame)
+{
+    for (QAction* action : frame.findChildren<QAction*>()) {
+        if (action->text() == QStringLiteral("S&ound")) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The desktop with its sound on SDL's dummy audio device; muted as by --mute.
 struct CSoundDesktop : CDesktop<> {
-    explicit CSoundDesktop(const QString& settingsFile = QString()) : CDesktop<>(settingsFile)
+    explicit CSoundDesktop(const QString& settingsFile = QString(), bool muted = false) : CDesktop<>(settingsFile)
     {
         std::string error;
         opened = audio.Open(error);
-        frame.AttachAudio(opened ? &audio : nullptr);
+        frame.AttachAudio(opened ? &audio : nullptr, muted);
     }
-    QAction* SoundItem() const
-    {
-        for (QAction* action : frame.findChildren<QAction*>()) {
-            if (action->text() == QStringLiteral("S&ound")) {
-                return action;
-            }
-        }
-        return nullptr;
-    }
+    QAction* SoundItem() const { return ::SoundItem(frame); }
 
     CSdlAudioOutput audio;
     bool opened = false;
@@ -51,6 +55,74 @@ TEST(SoundMenu, SwitchesTheSoundOffAndOnAndRemembersIt)
     EXPECT_TRUE(again.audio.IsMuted());
 }
 
+// --mute starts without sound, the setting left as it was, and the user may switch it on.
+TEST(SoundMenu, MutedTheSoundStartsOffAndCanBeSwitchedOn)
+{
+    CSoundDesktop desktop(QString(), true);
+    ASSERT_TRUE(desktop.opened);
+    QAction* item = desktop.SoundItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_TRUE(desktop.audio.IsMuted());
+    EXPECT_TRUE(desktop.settings.SoundOn()) << "the setting is not changed by the option";
+    item->trigger();
+    EXPECT_FALSE(desktop.audio.IsMuted());
+    EXPECT_TRUE(desktop.settings.SoundOn());
+}
+
+// While the game holds still (and while muted) the device stops at once and is closed a moment
+// later, so it costs nothing; the next frame's sound opens it again.
+TEST(SoundMenu, TheDeviceStopsWhileNoSoundIsWanted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CSdlAudioOutput&, bool)> silence;
+    };
+    const Case cases[] = {
+        {"held", [](CSdlAudioOutput& audio, bool on) { audio.SetHeld(on); }},
+        {"muted", [](CSdlAudioOutput& audio, bool on) { audio.SetMuted(on); }},
+    };
+    const std::vector<int16_t> frame(800, 1000);
+    for (const Case& c : cases) {
+        CSdlAudioOutput audio;
+        std::string error;
+        ASSERT_TRUE(audio.Open(error)) << error;
+        while (!audio.Fill()->bPlaying) {
+            audio.PlaySamples(frame.data(), frame.size());
+        }
+        c.silence(audio, true);
+        EXPECT_FALSE(audio.Fill()->bPlaying) << c.name;
+        EXPECT_EQ(audio.Queued(), 0u) << c.name;
+        audio.PlaySamples(frame.data(), frame.size());
+        EXPECT_EQ(audio.Queued(), 0u) << c.name << ": samples dropped";
+        EXPECT_TRUE(audio.IsDeviceOpen()) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !audio.IsDeviceOpen(); }, 3 * CSdlAudioOutput::CLOSE_DELAY_MS))
+            << c.name;
+        c.silence(audio, false);
+        audio.PlaySamples(frame.data(), frame.size());
+        EXPECT_TRUE(audio.IsDeviceOpen()) << c.name;
+        EXPECT_EQ(audio.Queued(), frame.size()) << c.name;
+    }
+}
+
+// The shell tells whether the machine holds still as its loop starts and stops waiting.
+TEST(SoundMenu, TheShellTellsWhenTheMachineHoldsStill)
+{
+    CDesktop<> desktop;
+    std::vector<bool> told;
+    desktop.shell.SetHoldHandler([&told](bool held) { told.push_back(held); });
+    int code = 0;
+    for (int wait = 0; wait < 2; ++wait) {
+        // An event for the wait to take.
+        QTimer::singleShot(0, [] {});
+        desktop.shell.TakeEvents(true, code);
+    }
+    desktop.shell.TakeEvents(false, code);
+    desktop.shell.TakeEvents(false, code);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+}
+
 TEST(SoundMenu, FastForwardIsSilent)
 {
     CSoundDesktop desktop;
@@ -65,12 +137,7 @@ TEST(SoundMenu, WithoutAnAudioDeviceTheItemIsThereButDisabled)
 {
     CDesktop<> desktop;
     desktop.frame.AttachAudio(nullptr);
-    QAction* item = nullptr;
-    for (QAction* action : desktop.frame.findChildren<QAction*>()) {
-        if (action->text() == QStringLiteral("S&ound")) {
-            item = action;
-        }
-    }
+    QAction* item = SoundItem(desktop.frame);
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());
@@ -81,20 +148,19 @@ TEST(SoundMenu, FramesOfSoundReachTheDevice)
 {
     CSoundDesktop desktop;
     ASSERT_TRUE(desktop.opened);
-    CSoundUnit sound(desktop.audio, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME,
-                     CNesApp::VBLANK_SCANLINE);
     std::string error;
-    ASSERT_TRUE(sound.Open(CResampler::Mode::Adjustable, error)) << error;
-    desktop.audio.SetSound(&sound);
-    desktop.app->SetSound(&sound);
+    ASSERT_TRUE(desktop.app->SetAudioSink(&desktop.audio, error)) << error;
     ASSERT_TRUE(desktop.app->PowerOn(DEMO_ROM));
     EXPECT_EQ(desktop.audio.Queued(), 0u);
     // One frame: the device waits, paused, until the queue holds its working level, so
     // nothing has been played from it yet. The first frame is short by the converter's delay.
-    sound.EndFrame();
+    desktop.shell.SetPacing(false);
+    desktop.display.SetPresentedHandler([&](const CSurface&, bool) { desktop.shell.PostQuit(0); });
+    desktop.app->Run();
     EXPECT_GT(desktop.audio.Queued(), 400u);
     EXPECT_LE(desktop.audio.Queued(), 800u);
-    desktop.app->SetSound(nullptr);
+    EXPECT_FALSE(desktop.audio.Fill()->bPlaying);
+    desktop.app->SetAudioSink(nullptr, error);
 }
 
 }  // namespace

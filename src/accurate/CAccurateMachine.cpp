@@ -1,0 +1,144 @@
+#include "accurate/CAccurateMachine.h"
+
+#include <algorithm>
+
+#include "cart/CNromBoard.h"
+#include "cart/RomInfo.h"
+#include "state/CStateReader.h"
+#include "state/CStateWriter.h"
+
+namespace {
+constexpr int32_t PRG_RAM_SIZE = 0x2000;
+constexpr int32_t NAME_TABLE_RAM_SIZE = 0x800;
+constexpr int32_t FOUR_SCREEN_RAM_SIZE = 0x1000;
+constexpr uint32_t CPU_RAM_TAG = StateTag("CRAM");
+constexpr uint32_t NAME_TABLE_RAM_TAG = StateTag("VRAM");
+constexpr uint32_t SAVE_RAM_TAG = StateTag("SRAM");
+
+void SaveMemory(CStateWriter& writer, uint32_t tag, std::span<const uint8_t> bytes)
+{
+    writer.BeginSection(tag);
+    writer.WriteBytes(bytes);
+    writer.EndSection();
+}
+
+// A memory section must fill its memory exactly.
+void ReadMemory(CStateReader& reader, uint32_t tag, size_t size, std::vector<uint8_t>& bytes)
+{
+    reader.EnterSection(tag);
+    if (reader.SectionSize() != size) {
+        reader.Reject("memory of another size");
+    }
+    bytes.resize(size);
+    reader.ReadBytes(bytes);
+    reader.LeaveSection();
+}
+
+std::span<const uint8_t> Bytes(const CByteBuffer& buffer)
+{
+    return {buffer.Data(), static_cast<size_t>(buffer.Length())};
+}
+}  // namespace
+
+void CAccurateMachine::PowerOn(CByteBuffer& prgRom, CByteBuffer& chrMemory, const RomInfo& info,
+                               const CJoypad& joypad1, const CJoypad& joypad2, IAudioPort* audio)
+{
+    m_prgRam.Resize(PRG_RAM_SIZE);
+    m_nameTableRam.Resize(NAME_TABLE_RAM_SIZE);
+    m_fourScreenRam.Resize(info.fourScreen ? FOUR_SCREEN_RAM_SIZE : 0);
+    m_pBoard = std::make_unique<CNromBoard>(prgRom, chrMemory, info.chrRam, m_prgRam, m_nameTableRam,
+                                            info.verticalMirroring, info.fourScreen ? &m_fourScreenRam : nullptr);
+    ConnectParts(joypad1, joypad2, audio);
+    m_port1.PowerOn();
+    m_port2.PowerOn();
+    m_ppu.PowerOn();
+    m_bus.PowerOn();
+    m_cpu.PowerOn();
+    m_nFrames = 0;
+}
+
+void CAccurateMachine::ConnectParts(const CJoypad& joypad1, const CJoypad& joypad2, IAudioPort* audio)
+{
+    m_port1.Connect(&joypad1);
+    m_port2.Connect(&joypad2);
+    m_ppu.SetBanks(&m_pBoard->PpuBanks());
+    m_bus.Connect(&m_ppu, m_pBoard.get(), &m_port1, &m_port2, audio);
+}
+
+void CAccurateMachine::Reset()
+{
+    m_ppu.Reset();
+    m_bus.Reset();
+    m_cpu.Reset();
+}
+
+bool CAccurateMachine::RunFrame()
+{
+    const uint64_t frame = m_ppu.FrameCount();
+    while (m_ppu.FrameCount() == frame) {
+        if (!m_cpu.Step()) {
+            return false;
+        }
+        ++m_nInstructions;
+    }
+    ++m_nFrames;
+    return true;
+}
+
+uint8_t CAccurateMachine::PeekNameTable(uint16_t address) const
+{
+    const uint8_t* page = m_pBoard ? m_pBoard->PpuBanks().nameTable[(address >> 10) & 3] : nullptr;
+    return page ? page[address & (CPpuBanks::PAGE_SIZE - 1)] : 0;
+}
+
+void CAccurateMachine::SaveState(CStateWriter& writer) const
+{
+    writer.BeginSection(STATE_TAG);
+    writer.Write64(static_cast<uint64_t>(m_nFrames));
+    m_bus.SaveState(writer);
+    m_port1.SaveState(writer);
+    m_port2.SaveState(writer);
+    writer.EndSection();
+    m_cpu.SaveState(writer);
+    m_ppu.SaveState(writer);
+    SaveMemory(writer, CPU_RAM_TAG, m_bus.Ram());
+    SaveMemory(writer, NAME_TABLE_RAM_TAG, Bytes(m_nameTableRam));
+    SaveMemory(writer, SAVE_RAM_TAG, Bytes(m_prgRam));
+}
+
+bool CAccurateMachine::ReadState(CStateReader& reader, CStaged& staged) const
+{
+    staged.port1 = m_port1;
+    staged.port2 = m_port2;
+    staged.ppu = m_ppu;
+    staged.bus = m_bus;
+    staged.cpu.emplace(m_cpu);
+    reader.EnterSection(STATE_TAG);
+    staged.nFrames = static_cast<int64_t>(reader.Read64());
+    if (staged.nFrames < 0) {
+        reader.Reject("a negative frame count");
+    }
+    staged.bus.LoadState(reader);
+    staged.port1.LoadState(reader);
+    staged.port2.LoadState(reader);
+    reader.LeaveSection();
+    staged.cpu->LoadState(reader);
+    staged.ppu.LoadState(reader);
+    ReadMemory(reader, CPU_RAM_TAG, m_bus.Ram().size(), staged.cpuRam);
+    ReadMemory(reader, NAME_TABLE_RAM_TAG, static_cast<size_t>(m_nameTableRam.Length()), staged.nameTableRam);
+    ReadMemory(reader, SAVE_RAM_TAG, static_cast<size_t>(m_prgRam.Length()), staged.prgRam);
+    return !reader.Failed();
+}
+
+void CAccurateMachine::ApplyState(const CStaged& staged)
+{
+    m_port1 = staged.port1;
+    m_port2 = staged.port2;
+    m_ppu = staged.ppu;
+    m_bus = staged.bus;
+    m_cpu = *staged.cpu;
+    m_nFrames = staged.nFrames;
+    std::copy(staged.cpuRam.begin(), staged.cpuRam.end(), m_bus.Ram().begin());
+    m_nameTableRam.Assign(staged.nameTableRam);
+    m_prgRam.Assign(staged.prgRam);
+}

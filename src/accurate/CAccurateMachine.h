@@ -1,0 +1,106 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "accurate/CAccurateBus.h"
+#include "accurate/CControllerPort.h"
+#include "cart/CBoard.h"
+#include "core/CByteBuffer.h"
+#include "cyclecpu/CCycleCpu.h"
+#include "dotppu/CDotPpu.h"
+#include "state/StateFormat.h"
+
+class CJoypad;
+class IAudioPort;
+class CStateReader;
+class CStateWriter;
+struct RomInfo;
+
+// The console as its hardware documentation describes it: a cycle-exact CPU, the picture
+// unit clocked three dots per CPU cycle, the controller ports, and a mapper-0 board with 8 KB
+// of RAM at $6000. It runs a frame at a time, from one completed picture to the next.
+class CAccurateMachine {
+public:
+    // Marks a save state as this machine's.
+    static constexpr uint32_t STATE_TAG = StateTag("ACCU");
+    static constexpr int PICTURE_WIDTH = 256;
+    static constexpr int PICTURE_HEIGHT = 240;
+
+    CAccurateMachine() = default;
+    CAccurateMachine(const CAccurateMachine&) = delete;
+    CAccurateMachine& operator=(const CAccurateMachine&) = delete;
+
+    // Power-on with a loaded image: prgRom and chrMemory stay the caller's and must outlive
+    // the machine's use of them. The joypads give each port's buttons; audio hears the sound
+    // registers (null for none).
+    void PowerOn(CByteBuffer& prgRom, CByteBuffer& chrMemory, const RomInfo& info, const CJoypad& joypad1,
+                 const CJoypad& joypad2, IAudioPort* audio);
+    // The console's Reset button: the CPU and the picture unit restart; RAM keeps its contents.
+    void Reset();
+    // Runs until the picture unit completes its next picture; false when the CPU jams first.
+    bool RunFrame();
+    // Pictures completed since the power-on; a loaded state brings its own count.
+    int64_t Frames() const { return m_nFrames; }
+    // Instructions executed since the power-on, for run statistics.
+    uint64_t Instructions() const { return m_nInstructions; }
+    // An automated entry point for test cartridges: the CPU goes on at pc with P and SP given.
+    void StartAt(uint16_t pc, uint8_t p, uint16_t sp)
+    {
+        m_cpu.SetRegisters(m_cpu.A(), m_cpu.X(), m_cpu.Y(), p, sp, pc);
+    }
+
+    // 256 x 240 pixels: colour number in bits 0-5, colour emphasis in bits 6-8.
+    const uint16_t* Picture() const { return m_ppu.Picture(); }
+    // The jammed CPU's opcode and its address.
+    uint8_t Opcode() const { return m_cpu.Opcode(); }
+    uint16_t PC() const { return m_cpu.PC(); }
+    int64_t Cycles() const { return m_bus.Cycles(); }
+    // RAM and cartridge memory as the CPU would read them, without touching anything.
+    uint8_t Peek(uint16_t address) const { return m_bus.Peek(address); }
+    // A byte of the name tables $2000-$2FFF as the picture unit sees them.
+    uint8_t PeekNameTable(uint16_t address) const;
+
+    // The machine's sections of a save state: its own (STATE_TAG: the frame count, the clock
+    // and the ports),
+    // the CPU's and the picture unit's, CPU RAM ("CRAM"), name-table RAM ("VRAM") and the RAM
+    // at $6000 ("SRAM"), the last three in the classic machine's layouts. Pattern RAM is the
+    // owner's, as in the classic machine.
+    void SaveState(CStateWriter& writer) const;
+    // All of a state, read and checked before any of it reaches the machine.
+    struct CStaged;
+    bool ReadState(CStateReader& reader, CStaged& staged) const;
+    void ApplyState(const CStaged& staged);
+
+    CDotPpu& Ppu() { return m_ppu; }
+    CAccurateBus& Bus() { return m_bus; }
+
+private:
+    void ConnectParts(const CJoypad& joypad1, const CJoypad& joypad2, IAudioPort* audio);
+
+    CByteBuffer m_prgRam;
+    CByteBuffer m_nameTableRam;
+    CByteBuffer m_fourScreenRam;
+    std::unique_ptr<CBoard> m_pBoard;
+    CControllerPort m_port1;
+    CControllerPort m_port2;
+    CDotPpu m_ppu;
+    CAccurateBus m_bus;
+    CCycleCpu<CAccurateBus> m_cpu{m_bus};
+    int64_t m_nFrames = 0;
+    uint64_t m_nInstructions = 0;
+};
+
+struct CAccurateMachine::CStaged {
+    CControllerPort port1;
+    CControllerPort port2;
+    CDotPpu ppu;
+    CAccurateBus bus;
+    std::optional<CCycleCpu<CAccurateBus>> cpu;
+    int64_t nFrames = 0;
+    std::vector<uint8_t> cpuRam;
+    std::vector<uint8_t> nameTableRam;
+    std::vector<uint8_t> prgRam;
+};
