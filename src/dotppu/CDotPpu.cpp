@@ -38,7 +38,6 @@ constexpr int TILES = 32;
 constexpr int SPRITE_SLOTS = 8;
 constexpr int FIRST_SPRITE_DOT = 257;
 constexpr int FIRST_PREFETCH_DOT = 321;
-constexpr int SKIPPED_FROM_DOT = 339;
 constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
 // The NMI output rises this many dots after the dot that sets the vertical-blank flag.
 constexpr int64_t NMI_DELAY = 3;
@@ -101,9 +100,12 @@ void CDotPpu::Reset()
 void CDotPpu::RunTo(int64_t dot)
 {
     while (m_nDot < dot) {
-        if (!RenderingEnabled() || !RenderingLine()) {
+        if (SkipsFirstDot()) {
+            // An odd frame with rendering on skips line 0's idle dot 0; it takes no time.
+            m_nLineDot = 1;
+        } else if (!RenderingEnabled() || !RenderingLine()) {
             RunIdle(dot);
-        } else if (m_nLineDot == 0 && dot - m_nDot >= LineLength()) {
+        } else if (m_nLineDot == 0 && dot - m_nDot >= LINE_DOTS) {
             RunRenderLine();
         } else if (dot_action::IsBlockStart(m_nLineDot) && dot - m_nDot >= dot_action::BLOCK_DOTS) {
             RunBlock(true);
@@ -118,10 +120,10 @@ bool CDotPpu::RenderingEnabled() const
     return (m_mask & MASK_RENDERING) != 0;
 }
 
-int CDotPpu::LineLength() const
+// Decided as the dot would start, so an access just before it still counts.
+bool CDotPpu::SkipsFirstDot() const
 {
-    const bool skip = m_nLine == PRE_RENDER_LINE && RenderingEnabled() && !m_bOddFrame;
-    return skip ? LINE_DOTS - 1 : LINE_DOTS;
+    return m_nLine == 0 && m_nLineDot == 0 && m_bOddFrame && RenderingEnabled();
 }
 
 int64_t CDotPpu::DotsUntil(int line, int lineDot) const
@@ -129,14 +131,11 @@ int64_t CDotPpu::DotsUntil(int line, int lineDot) const
     const int here = m_nLine * LINE_DOTS + m_nLineDot;
     const int there = line * LINE_DOTS + lineDot;
     if (there >= here) {
-        return there - here;
+        return there - here - (SkipsFirstDot() && there > 0 ? 1 : 0);
     }
-    int dots = FRAME_DOTS - here + there;
-    // This frame's end may still skip a dot.
-    if (RenderingEnabled() && !m_bOddFrame && here <= PRE_RENDER_LINE * LINE_DOTS + SKIPPED_FROM_DOT) {
-        --dots;
-    }
-    return dots;
+    // Past the next frame's start, which skips a dot if that frame is odd and rendering stays on.
+    const bool skip = !m_bOddFrame && RenderingEnabled() && there > 0;
+    return FRAME_DOTS - here + there - (skip ? 1 : 0);
 }
 
 // A line without rendering work: only the backdrop pixels and the flag dots, so the run
@@ -239,9 +238,7 @@ void CDotPpu::RunRenderDot()
         RunSpriteFetchDot(dot, actions);
     }
     ++m_nDot;
-    if (m_nLine == PRE_RENDER_LINE && dot == SKIPPED_FROM_DOT && !m_bOddFrame) {
-        NextLine();
-    } else if (++m_nLineDot == LINE_DOTS) {
+    if (++m_nLineDot == LINE_DOTS) {
         NextLine();
     }
 }
@@ -382,16 +379,13 @@ void CDotPpu::RunRenderLine()
         m_background.Shift(8);
         m_background.Reload();
     }
-    // Two name-table fetches end the line; an odd frame's skipped dot drops the last byte.
-    const int length = LineLength();
+    // Two name-table fetches end the line.
     AddressName(start + 337);
-    m_background.SetNameByte(ReadMemory(m_fetchAddress));
+    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
     AddressName(start + 339);
-    if (length == LINE_DOTS) {
-        m_background.SetNameByte(ReadMemory(m_fetchAddress));
-    }
+    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
     m_oamBus = m_evaluator.Secondary(0);
-    m_nDot += length;
+    m_nDot += LINE_DOTS;
     NextLine();
 }
 

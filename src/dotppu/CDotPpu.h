@@ -13,7 +13,7 @@ class CStateReader;
 class CStateWriter;
 
 // The picture unit clocked dot by dot: 341 dots on each of 262 lines (0-239 visible, 240 idle,
-// 241-260 vertical blank, 261 pre-render), one dot fewer on odd frames while rendering is on.
+// 241-260 vertical blank, 261 pre-render); odd frames with rendering on skip line 0's dot 0.
 // It reads pattern memory and name tables only through the board's bank table, and keeps its
 // own palette RAM, OAM and secondary OAM.
 //
@@ -81,7 +81,7 @@ private:
     bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
     // Rendering on and on a line that renders: the registers see the fetches' side effects.
     bool Rendering() const;
-    int LineLength() const;
+    bool SkipsFirstDot() const;
     int64_t DotsUntil(int line, int lineDot) const;
     int SpriteHeight() const;
 
