@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 
 class CStateReader;
@@ -24,12 +25,13 @@ public:
         m_attributeLow = static_cast<uint16_t>(m_attributeLow << 1);
         m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << 1);
     }
-    void ShiftTile()
+    // As many dots of shifting at once.
+    void Shift(int count)
     {
-        m_patternLow = static_cast<uint16_t>(m_patternLow << 8);
-        m_patternHigh = static_cast<uint16_t>(m_patternHigh << 8);
-        m_attributeLow = static_cast<uint16_t>(m_attributeLow << 8);
-        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << 8);
+        m_patternLow = static_cast<uint16_t>(m_patternLow << count);
+        m_patternHigh = static_cast<uint16_t>(m_patternHigh << count);
+        m_attributeLow = static_cast<uint16_t>(m_attributeLow << count);
+        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << count);
     }
     void Reload()
     {
@@ -41,18 +43,34 @@ public:
 
     // The pixel under the fine x tap: palette in bits 2-3, colour in bits 0-1 (0 transparent).
     uint8_t Pixel(int fineX) const { return Tap(15 - fineX); }
-    // The next eight pixels, leftmost first, as Pixel gives them over eight dots of shifting.
-    void Tile(int fineX, uint8_t* pixels) const
+    // The next eight pixels as Pixel gives them over eight dots of shifting, one per byte of
+    // the result, leftmost in the lowest byte.
+    uint64_t Tile(int fineX) const
     {
-        for (int i = 0; i < 8; ++i) {
-            pixels[i] = Tap(15 - fineX - i);
-        }
+        const int shift = 8 - fineX;
+        const uint64_t colour = SPREAD[(m_patternLow >> shift) & 0xFF] | (SPREAD[(m_patternHigh >> shift) & 0xFF] << 1);
+        const uint64_t palette = (SPREAD[(m_attributeLow >> shift) & 0xFF] << 2) |
+                                 (SPREAD[(m_attributeHigh >> shift) & 0xFF] << 3);
+        const uint64_t opaque = ((colour | (colour >> 1)) & LANE_BIT_0) * 0xFF;
+        return (colour | palette) & opaque;
     }
 
     void SaveState(CStateWriter& writer) const;
     void LoadState(CStateReader& reader);
 
 private:
+    static constexpr uint64_t LANE_BIT_0 = 0x0101010101010101ull;
+    // Bit 7 - i of a byte moved to bit 0 of byte i: a pattern row spread over eight pixels.
+    static constexpr std::array<uint64_t, 256> SPREAD = [] {
+        std::array<uint64_t, 256> table{};
+        for (int value = 0; value < 256; ++value) {
+            for (int i = 0; i < 8; ++i) {
+                table[value] |= static_cast<uint64_t>((value >> (7 - i)) & 1) << (8 * i);
+            }
+        }
+        return table;
+    }();
+
     uint8_t Tap(int bit) const
     {
         const unsigned colour = ((m_patternLow >> bit) & 1u) | (((m_patternHigh >> bit) & 1u) << 1);

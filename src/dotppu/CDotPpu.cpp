@@ -38,7 +38,6 @@ constexpr int TILES = 32;
 constexpr int SPRITE_SLOTS = 8;
 constexpr int FIRST_SPRITE_DOT = 257;
 constexpr int FIRST_PREFETCH_DOT = 321;
-constexpr int SKIPPED_FROM_DOT = 339;
 constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
 // The NMI output rises this many dots after the dot that sets the vertical-blank flag.
 constexpr int64_t NMI_DELAY = 3;
@@ -101,20 +100,30 @@ void CDotPpu::Reset()
 void CDotPpu::RunTo(int64_t dot)
 {
     while (m_nDot < dot) {
-        if (!RenderingEnabled() || !RenderingLine()) {
+        if (SkipsFirstDot()) {
+            // An odd frame with rendering on skips line 0's idle dot 0; it takes no time.
+            m_nLineDot = 1;
+        } else if (!RenderingEnabled() || !RenderingLine()) {
             RunIdle(dot);
-        } else if (m_nLineDot == 0 && dot - m_nDot >= LineLength()) {
+        } else if (m_nLineDot == 0 && dot - m_nDot >= LINE_DOTS) {
             RunRenderLine();
+        } else if (dot_action::IsBlockStart(m_nLineDot) && dot - m_nDot >= dot_action::BLOCK_DOTS) {
+            RunBlock(true);
         } else {
             RunRenderDot();
         }
     }
 }
 
-int CDotPpu::LineLength() const
+bool CDotPpu::RenderingEnabled() const
 {
-    const bool skip = m_nLine == PRE_RENDER_LINE && RenderingEnabled() && !m_bOddFrame;
-    return skip ? LINE_DOTS - 1 : LINE_DOTS;
+    return (m_mask & MASK_RENDERING) != 0;
+}
+
+// Decided as the dot would start, so an access just before it still counts.
+bool CDotPpu::SkipsFirstDot() const
+{
+    return m_nLine == 0 && m_nLineDot == 0 && m_bOddFrame && RenderingEnabled();
 }
 
 int64_t CDotPpu::DotsUntil(int line, int lineDot) const
@@ -122,14 +131,11 @@ int64_t CDotPpu::DotsUntil(int line, int lineDot) const
     const int here = m_nLine * LINE_DOTS + m_nLineDot;
     const int there = line * LINE_DOTS + lineDot;
     if (there >= here) {
-        return there - here;
+        return there - here - (SkipsFirstDot() && there > 0 ? 1 : 0);
     }
-    int dots = FRAME_DOTS - here + there;
-    // This frame's end may still skip a dot.
-    if (RenderingEnabled() && !m_bOddFrame && here <= PRE_RENDER_LINE * LINE_DOTS + SKIPPED_FROM_DOT) {
-        --dots;
-    }
-    return dots;
+    // Past the next frame's start, which skips a dot if that frame is odd and rendering stays on.
+    const bool skip = !m_bOddFrame && RenderingEnabled() && there > 0;
+    return FRAME_DOTS - here + there - (skip ? 1 : 0);
 }
 
 // A line without rendering work: only the backdrop pixels and the flag dots, so the run
@@ -190,6 +196,21 @@ void CDotPpu::EndVBlank()
     m_bResetSignal = false;
 }
 
+// What a rendering dot does first: the pre-render line clears the flags at dot 1, then the
+// background shifts and reloads.
+void CDotPpu::BeginDot(int dot, uint32_t actions)
+{
+    if (m_nLine == PRE_RENDER_LINE && dot == 1) {
+        EndVBlank();
+    }
+    if (actions & dot_action::SHIFT) {
+        m_background.Shift();
+    }
+    if (actions & dot_action::RELOAD) {
+        m_background.Reload();
+    }
+}
+
 // One dot of a rendering line, as the action table has it.
 void CDotPpu::RunRenderDot()
 {
@@ -197,19 +218,34 @@ void CDotPpu::RunRenderDot()
     const int dot = m_nLineDot;
     const uint32_t actions = TABLE[dot];
     const bool visible = m_nLine < HEIGHT;
-    if (!visible && dot == 1) {
-        EndVBlank();
-    }
-    if (actions & SHIFT) {
-        m_background.Shift();
-    }
-    if (actions & RELOAD) {
-        m_background.Reload();
-    }
+    BeginDot(dot, actions);
     if (visible && (actions & PIXEL)) {
         const int x = dot - 1;
-        m_picture[m_nLine * WIDTH + x] = Compose(x, m_background.Pixel(m_scroll.FineX()), m_nDot + 1);
+        const uint8_t background = BackgroundShown(x) ? m_background.Pixel(m_scroll.FineX()) : 0;
+        const uint8_t sprite = SpritesShown(x) ? m_sprites.Pixel(x) : 0;
+        m_picture[m_nLine * WIDTH + x] = Compose(x, background, sprite, m_nDot + 1);
     }
+    if (actions & BACKGROUND_FETCH) {
+        RunFetchDot(actions);
+    }
+    if (actions & SCROLL_STEP) {
+        RunScrollDot(actions, visible);
+    }
+    if (visible && (actions & EVALUATION)) {
+        RunEvaluationDot(dot, actions);
+    }
+    if (actions & SPRITE_WORK) {
+        RunSpriteFetchDot(dot, actions);
+    }
+    ++m_nDot;
+    if (++m_nLineDot == LINE_DOTS) {
+        NextLine();
+    }
+}
+
+void CDotPpu::RunFetchDot(uint32_t actions)
+{
+    using namespace dot_action;
     if (actions & ADDRESS_NAME) {
         AddressName(m_nDot);
     }
@@ -223,17 +259,22 @@ void CDotPpu::RunRenderDot()
         ReadAttribute();
     }
     if (actions & ADDRESS_LOW) {
-        AddressPattern(m_nDot, BackgroundPatternAddress(0));
+        AddressPattern(m_nDot, BackgroundPatternAddress(m_background.NameByte(), m_scroll.V()));
     }
     if (actions & READ_LOW) {
         m_background.SetPatternLow(ReadMemory(m_fetchAddress));
     }
     if (actions & ADDRESS_HIGH) {
-        AddressPattern(m_nDot, BackgroundPatternAddress(8));
+        AddressPattern(m_nDot, BackgroundPatternAddress(m_background.NameByte(), m_scroll.V()) | 8);
     }
     if (actions & READ_HIGH) {
         m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
     }
+}
+
+void CDotPpu::RunScrollDot(uint32_t actions, bool visible)
+{
+    using namespace dot_action;
     if (actions & INCREMENT_X) {
         m_scroll.IncrementX();
     }
@@ -245,16 +286,6 @@ void CDotPpu::RunRenderDot()
     }
     if (!visible && (actions & COPY_Y)) {
         m_scroll.CopyY();
-    }
-    if (visible) {
-        RunEvaluationDot(dot, actions);
-    }
-    RunSpriteFetchDot(dot, actions);
-    ++m_nDot;
-    if (m_nLine == PRE_RENDER_LINE && dot == SKIPPED_FROM_DOT && !m_bOddFrame) {
-        NextLine();
-    } else if (++m_nLineDot == LINE_DOTS) {
-        NextLine();
     }
 }
 
@@ -310,8 +341,8 @@ void CDotPpu::RunSpriteFetchDot(int dot, uint32_t actions)
     }
 }
 
-// A whole rendering line at once: the same fetches, increments and pixels as its 341 dots,
-// grouped by tile. Only used when the span covers the line, so no register changes inside it.
+// A whole rendering line at once: the same fetches, increments and pixels as its dots, grouped
+// by tile and sprite. Only used when the span covers the line, so no register changes inside it.
 void CDotPpu::RunRenderLine()
 {
     const int64_t start = m_nDot;
@@ -326,6 +357,9 @@ void CDotPpu::RunRenderLine()
             DrawTile(tile, start);
         }
         FetchTile(start + tile * 8 + 1);
+        // The next tile's first dot: the eighth shift and the reload.
+        m_background.Shift(8);
+        m_background.Reload();
     }
     if (visible && m_evaluator.EvaluateLine(m_oam, m_nLine, SpriteHeight()) != 0) {
         m_status |= STATUS_OVERFLOW;
@@ -340,56 +374,129 @@ void CDotPpu::RunRenderLine()
     if (!visible) {
         m_scroll.CopyY();
     }
-    FetchTile(start + FIRST_PREFETCH_DOT);
-    FetchTile(start + FIRST_PREFETCH_DOT + 8);
-    // Two name-table fetches end the line; an odd frame's skipped dot drops the last byte.
-    const int length = LineLength();
-    AddressName(start + 337);
-    m_background.SetNameByte(ReadMemory(m_fetchAddress));
-    AddressName(start + 339);
-    if (length == LINE_DOTS) {
-        m_background.SetNameByte(ReadMemory(m_fetchAddress));
+    for (int tile = 0; tile < 2; ++tile) {
+        FetchTile(start + FIRST_PREFETCH_DOT + tile * 8);
+        m_background.Shift(8);
+        m_background.Reload();
     }
+    // Two name-table fetches end the line.
+    AddressName(start + 337);
+    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
+    AddressName(start + 339);
+    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
     m_oamBus = m_evaluator.Secondary(0);
-    m_nDot += length;
+    m_nDot += LINE_DOTS;
     NextLine();
 }
 
-// The eight dots of one tile's fetch, its coarse x increment, and the shift and reload that
-// the next tile's first dot does.
+// The eight dots of a block as the action table has them: the tile's pixels drawn together,
+// its fetches, and the evaluation dots one by one unless the line's evaluation ran at once.
+void CDotPpu::RunBlock(bool evaluate)
+{
+    using namespace dot_action;
+    const int first = m_nLineDot;
+    const uint32_t actions = TABLE[first];
+    const Block& block = BLOCKS[first >> 3];
+    const bool visible = m_nLine < HEIGHT;
+    BeginDot(first, actions);
+    if (visible && (actions & PIXEL)) {
+        DrawTile(first >> 3, m_nDot - first);
+    }
+    m_background.Shift(block.laterShifts);
+    if (actions & ADDRESS_NAME) {
+        FetchTile(m_nDot);
+    }
+    if (block.actions & INCREMENT_Y) {
+        m_scroll.IncrementY();
+    }
+    if (actions & COPY_X) {
+        m_scroll.CopyX();
+    }
+    if (!visible && (block.actions & COPY_Y)) {
+        m_scroll.CopyY();
+    }
+    if (visible && evaluate) {
+        RunEvaluationBlock(first, block.actions);
+    }
+    if (actions & SPRITES_BEGIN) {
+        BeginSprites();
+    }
+    if (actions & SPRITE_FETCH) {
+        const int slot = (first - FIRST_SPRITE_DOT) >> 3;
+        FetchSprite(slot, m_nDot);
+        m_oamAddress = 0;
+        m_oamBus = m_evaluator.Secondary(slot * 4 + 3);
+    }
+    if (actions & SECONDARY_FIRST) {
+        m_oamBus = m_evaluator.Secondary(0);
+    }
+    m_nDot += BLOCK_DOTS;
+    m_nLineDot += BLOCK_DOTS;
+}
+
+// The sprite evaluation part of a block: four dots of clearing secondary OAM, or four dot
+// pairs of evaluation.
+void CDotPpu::RunEvaluationBlock(int first, uint32_t actions)
+{
+    using namespace dot_action;
+    if (actions & BUS_CLEAR) {
+        for (int dot = first + 1; dot < first + BLOCK_DOTS; dot += 2) {
+            m_evaluator.ClearStep(dot);
+        }
+        m_oamBus = 0xFF;
+    } else if (actions & EVALUATE_READ) {
+        if (actions & EVALUATE_BEGIN) {
+            m_evaluator.Begin();
+        }
+        if (m_evaluator.Steps(m_oam, m_nLine, SpriteHeight(), BLOCK_DOTS / 2)) {
+            m_status |= STATUS_OVERFLOW;
+        }
+        m_oamBus = m_evaluator.Latch();
+    }
+}
+
+// The four fetches of a tile, from the master dot of its first, and the coarse x step after.
+// Kept in locals: a byte stored to a member would make the compiler load every other member
+// again.
 void CDotPpu::FetchTile(int64_t dot)
 {
-    AddressName(dot);
-    m_background.SetNameByte(ReadMemory(m_fetchAddress));
-    AddressAttribute(dot + 2);
-    ReadAttribute();
-    AddressPattern(dot + 4, BackgroundPatternAddress(0));
-    m_background.SetPatternLow(ReadMemory(m_fetchAddress));
-    AddressPattern(dot + 6, BackgroundPatternAddress(8));
-    m_background.SetPatternHigh(ReadMemory(m_fetchAddress));
+    const uint16_t v = m_scroll.V();
+    const uint16_t name = NameAddress(v);
+    TrackA12(name, dot);
+    const uint8_t nameByte = ReadNameTable(name);
+    const uint16_t attribute = AttributeAddress(v);
+    TrackA12(attribute, dot + 2);
+    const uint8_t palette = static_cast<uint8_t>(ReadNameTable(attribute) >> AttributeShift(v));
+    const uint16_t low = BackgroundPatternAddress(nameByte, v);
+    TrackA12(low, dot + 4);
+    const uint8_t patternLow = ReadPattern(low);
+    TrackA12(low | 8, dot + 6);
+    const uint8_t patternHigh = ReadPattern(low | 8);
+    m_background.SetNameByte(nameByte);
+    m_background.SetAttribute(palette);
+    m_background.SetPatternLow(patternLow);
+    m_background.SetPatternHigh(patternHigh);
+    m_fetchAddress = low | 8;
+    m_attributeShift = AttributeShift(v);
     m_scroll.IncrementX();
-    m_background.ShiftTile();
-    m_background.Reload();
 }
 
 void CDotPpu::AddressName(int64_t dot)
 {
-    m_fetchAddress = NAME_TABLES | (m_scroll.V() & 0x0FFF);
+    m_fetchAddress = NameAddress(m_scroll.V());
     TrackA12(m_fetchAddress, dot);
 }
 
 void CDotPpu::AddressAttribute(int64_t dot)
 {
-    const uint16_t v = m_scroll.V();
-    m_fetchAddress = static_cast<uint16_t>(ATTRIBUTE_TABLE | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07));
-    // Which 2-bit field of the byte covers this tile: coarse y bit 1 and coarse x bit 1.
-    m_attributeShift = static_cast<uint8_t>(((v >> 4) & 0x04) | (v & 0x02));
+    m_fetchAddress = AttributeAddress(m_scroll.V());
+    m_attributeShift = AttributeShift(m_scroll.V());
     TrackA12(m_fetchAddress, dot);
 }
 
 void CDotPpu::ReadAttribute()
 {
-    m_background.SetAttribute(static_cast<uint8_t>(ReadMemory(m_fetchAddress) >> m_attributeShift));
+    m_background.SetAttribute(static_cast<uint8_t>(ReadNameTable(m_fetchAddress) >> m_attributeShift));
 }
 
 void CDotPpu::AddressPattern(int64_t dot, uint16_t address)
@@ -398,10 +505,26 @@ void CDotPpu::AddressPattern(int64_t dot, uint16_t address)
     TrackA12(address, dot);
 }
 
-uint16_t CDotPpu::BackgroundPatternAddress(int plane) const
+uint16_t CDotPpu::NameAddress(uint16_t v)
+{
+    return NAME_TABLES | (v & 0x0FFF);
+}
+
+uint16_t CDotPpu::AttributeAddress(uint16_t v)
+{
+    return static_cast<uint16_t>(ATTRIBUTE_TABLE | (v & 0x0C00) | ((v >> 4) & 0x38) | ((v >> 2) & 0x07));
+}
+
+// Which 2-bit field of the attribute byte covers the tile: coarse y bit 1 and coarse x bit 1.
+uint8_t CDotPpu::AttributeShift(uint16_t v)
+{
+    return static_cast<uint8_t>(((v >> 4) & 0x04) | (v & 0x02));
+}
+
+uint16_t CDotPpu::BackgroundPatternAddress(uint8_t nameByte, uint16_t v) const
 {
     const uint16_t table = (m_control & CONTROL_BACKGROUND_TABLE) ? 0x1000 : 0;
-    return static_cast<uint16_t>(table | (m_background.NameByte() << 4) | plane | ((m_scroll.V() >> 12) & 7));
+    return static_cast<uint16_t>(table | (nameByte << 4) | ((v >> 12) & 7));
 }
 
 uint16_t CDotPpu::SpritePatternAddress(int slot, int plane) const
@@ -434,9 +557,9 @@ void CDotPpu::FetchSprite(int slot, int64_t dot)
     TrackA12(NAME_TABLES, dot);
     TrackA12(NAME_TABLES, dot + 2);
     AddressPattern(dot + 4, SpritePatternAddress(slot, 0));
-    m_spriteLow = ReadMemory(m_fetchAddress);
+    m_spriteLow = ReadPattern(m_fetchAddress);
     AddressPattern(dot + 6, SpritePatternAddress(slot, 8));
-    m_spriteHigh = ReadMemory(m_fetchAddress);
+    m_spriteHigh = ReadPattern(m_fetchAddress);
     DrawSprite(slot);
 }
 
@@ -448,12 +571,8 @@ void CDotPpu::DrawSprite(int slot)
     }
 }
 
-void CDotPpu::TrackA12(uint16_t address, int64_t dot)
+void CDotPpu::WatchA12(IA12Watcher* watcher, uint16_t address, int64_t dot)
 {
-    IA12Watcher* watcher = m_pBanks->a12Watcher;
-    if (watcher == nullptr) {
-        return;
-    }
     const bool high = (address & ADDRESS_A12) != 0;
     if (high && !m_bA12) {
         watcher->OnA12Rise(dot);
@@ -464,18 +583,20 @@ void CDotPpu::TrackA12(uint16_t address, int64_t dot)
 // ---------------------------------------------------------------------------------------------
 // Pixels
 
-// One pixel from its background pixel (palette and colour, 0 transparent): clipping, sprite
-// priority and sprite-0 hit, which the dot after the pixel raises.
-uint16_t CDotPpu::Compose(int x, uint8_t background, int64_t hitDot)
+bool CDotPpu::BackgroundShown(int x) const
 {
-    const bool left = x < 8;
-    if (!(m_mask & MASK_BACKGROUND) || (left && !(m_mask & MASK_BACKGROUND_LEFT))) {
-        background = 0;
-    }
-    uint8_t sprite = m_sprites.Pixel(x);
-    if (!(m_mask & MASK_SPRITES) || (left && !(m_mask & MASK_SPRITES_LEFT))) {
-        sprite = 0;
-    }
+    return (m_mask & MASK_BACKGROUND) && (x >= 8 || (m_mask & MASK_BACKGROUND_LEFT));
+}
+
+bool CDotPpu::SpritesShown(int x) const
+{
+    return (m_mask & MASK_SPRITES) && (x >= 8 || (m_mask & MASK_SPRITES_LEFT));
+}
+
+// One pixel from its background and sprite pixels (0 where transparent or hidden): sprite
+// priority and sprite-0 hit, which the dot after the pixel raises.
+uint16_t CDotPpu::Compose(int x, uint8_t background, uint8_t sprite, int64_t hitDot)
+{
     if ((sprite & 0x03) == 0) {
         return m_palette.Output(background);
     }
@@ -491,21 +612,22 @@ uint16_t CDotPpu::Compose(int x, uint8_t background, int64_t hitDot)
     return m_palette.Output(0x10 | (sprite & 0x0F));
 }
 
-// The eight pixels of tile column `tile` of a line that starts at master dot lineStart.
+// The eight pixels of tile column `tile` of a line that starts at master dot lineStart. The
+// left clipping covers whole tile columns, so it is decided once.
 void CDotPpu::DrawTile(int tile, int64_t lineStart)
 {
-    uint8_t pixels[8];
-    m_background.Tile(m_scroll.FineX(), pixels);
-    uint16_t* out = m_picture + m_nLine * WIDTH + tile * 8;
-    if (tile > 0 && (m_mask & MASK_BACKGROUND) && !m_sprites.TileHasSprites(tile)) {
+    const int left = tile * 8;
+    const uint64_t pixels = BackgroundShown(left) ? m_background.Tile(m_scroll.FineX()) : 0;
+    uint16_t* out = m_picture + m_nLine * WIDTH + left;
+    if (!SpritesShown(left) || !m_sprites.TileHasSprites(tile)) {
         for (int i = 0; i < 8; ++i) {
-            out[i] = m_palette.Output(pixels[i]);
+            out[i] = m_palette.Output(static_cast<uint8_t>(pixels >> (8 * i)));
         }
         return;
     }
     for (int i = 0; i < 8; ++i) {
-        const int x = tile * 8 + i;
-        out[i] = Compose(x, pixels[i], lineStart + x + 2);
+        const int x = left + i;
+        out[i] = Compose(x, static_cast<uint8_t>(pixels >> (8 * i)), m_sprites.Pixel(x), lineStart + x + 2);
     }
 }
 
@@ -520,11 +642,17 @@ int CDotPpu::SpriteHeight() const
 uint8_t CDotPpu::ReadMemory(uint16_t address) const
 {
     address &= ADDRESS_MASK;
-    const int offset = address & (CPpuBanks::PAGE_SIZE - 1);
-    if (address < NAME_TABLES) {
-        return m_pBanks->pattern[address >> 10][offset];
-    }
-    return m_pBanks->nameTable[(address >> 10) & 3][offset];
+    return address < NAME_TABLES ? ReadPattern(address) : ReadNameTable(address);
+}
+
+uint8_t CDotPpu::ReadPattern(uint16_t address) const
+{
+    return m_pBanks->pattern[address >> 10][address & (CPpuBanks::PAGE_SIZE - 1)];
+}
+
+uint8_t CDotPpu::ReadNameTable(uint16_t address) const
+{
+    return m_pBanks->nameTable[(address >> 10) & 3][address & (CPpuBanks::PAGE_SIZE - 1)];
 }
 
 void CDotPpu::WriteMemory(uint16_t address, uint8_t value)

@@ -1,18 +1,19 @@
 #pragma once
 #include <cstdint>
 
+#include "cart/CPpuBanks.h"
 #include "dotppu/CBackgroundPipeline.h"
 #include "dotppu/CPaletteRam.h"
 #include "dotppu/CScrollRegisters.h"
 #include "dotppu/CSpriteEvaluator.h"
 #include "dotppu/CSpriteLine.h"
 
-struct CPpuBanks;
+class IA12Watcher;
 class CStateReader;
 class CStateWriter;
 
 // The picture unit clocked dot by dot: 341 dots on each of 262 lines (0-239 visible, 240 idle,
-// 241-260 vertical blank, 261 pre-render), one dot fewer on odd frames while rendering is on.
+// 241-260 vertical blank, 261 pre-render); odd frames with rendering on skip line 0's dot 0.
 // It reads pattern memory and name tables only through the board's bank table, and keeps its
 // own palette RAM, OAM and secondary OAM.
 //
@@ -32,11 +33,16 @@ public:
     // Pixels: colour number in bits 0-5, the emphasis bits of $2001 in bits 6-8.
     static constexpr uint16_t PIXEL_BITS = 0x1FF;
 
+    // The board's table, set before the first RunTo. Its pages are read at every fetch, so the
+    // board may switch banks between any two accesses.
     void SetBanks(CPpuBanks* banks);
+    // Power-up: the clock at 0, registers, OAM and palette cleared, then the reset below (the
+    // reset signal is asserted at power-up too).
     void PowerOn();
     // The console's Reset button: $2000, $2001, t, fine x, the write toggle and the read
-    // buffer cleared, the frame restarted at the top of the picture; $2000, $2001, $2005 and
-    // $2006 ignore writes until the pre-render line clears the vertical-blank flag.
+    // buffer cleared, the frame restarted at the top of the picture on an even frame; $2000,
+    // $2001, $2005 and $2006 ignore writes until the pre-render line clears the vertical-blank
+    // flag. OAM, palette, v and OAMADDR are kept.
     void Reset();
 
     void RunTo(int64_t dot);
@@ -44,16 +50,18 @@ public:
     int Line() const { return m_nLine; }
     int LineDot() const { return m_nLineDot; }
 
-    // $2000-$2007 at Dot(). Reading $2002 at the dot before line 241's dot 1 reads the
-    // vertical-blank flag clear and keeps it from being set this frame; reading it at that
-    // dot's next two accesses reads it set and clears it before the NMI output rises, which
-    // it does two dots after the flag is seen (see NmiLine).
+    // $2000-$2007 at Dot() (the address is taken modulo 8). With S the master dot of line 241's
+    // dot 1, which sets the vertical-blank flag: a $2002 read at Dot() == S reads the flag clear
+    // and keeps it from being set this frame; reads at S+1 and S+2 read it set and clear it
+    // before the NMI output rises at S+3; later reads clear it as usual. A sprite-0 hit on
+    // pixel x (drawn by the line's dot x+1) is raised by dot x+2.
     uint8_t ReadRegister(uint16_t address);
     void WriteRegister(uint16_t address, uint8_t value);
 
-    // The NMI output: the vertical-blank flag set and NMI enabled in $2000. When vertical blank
-    // starts it rises at the third access dot after the flag is set, so the read race above
-    // can pull it back first; enabling NMI during vertical blank raises it at once.
+    // The NMI output: the vertical-blank flag and NMI enable ($2000 bit 7) both set. When
+    // vertical blank starts at S it rises at Dot() == S+3; enabling NMI while the flag is set
+    // raises it at once (again after each disable). It falls when the flag is cleared or NMI
+    // is disabled.
     bool NmiLine() const;
     // The next master dot at which the NMI output changes or a picture completes without any
     // register access.
@@ -69,11 +77,11 @@ public:
     bool LoadState(CStateReader& reader);
 
 private:
-    bool RenderingEnabled() const { return (m_mask & 0x18) != 0; }
+    bool RenderingEnabled() const;
     bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
     // Rendering on and on a line that renders: the registers see the fetches' side effects.
     bool Rendering() const;
-    int LineLength() const;
+    bool SkipsFirstDot() const;
     int64_t DotsUntil(int line, int lineDot) const;
     int SpriteHeight() const;
 
@@ -82,10 +90,15 @@ private:
     void NextLine();
     void StartVBlank(int64_t dot);
     void EndVBlank();
+    void BeginDot(int dot, uint32_t actions);
     void RunRenderDot();
+    void RunFetchDot(uint32_t actions);
+    void RunScrollDot(uint32_t actions, bool visible);
     void RunEvaluationDot(int dot, uint32_t actions);
     void RunSpriteFetchDot(int dot, uint32_t actions);
     void RunRenderLine();
+    void RunBlock(bool evaluate);
+    void RunEvaluationBlock(int first, uint32_t actions);
 
     // The fetches; an address goes out on the master dot given.
     void FetchTile(int64_t dot);
@@ -93,17 +106,31 @@ private:
     void AddressAttribute(int64_t dot);
     void ReadAttribute();
     void AddressPattern(int64_t dot, uint16_t address);
-    uint16_t BackgroundPatternAddress(int plane) const;
+    static uint16_t NameAddress(uint16_t v);
+    static uint16_t AttributeAddress(uint16_t v);
+    static uint8_t AttributeShift(uint16_t v);
+    uint16_t BackgroundPatternAddress(uint8_t nameByte, uint16_t v) const;
     uint16_t SpritePatternAddress(int slot, int plane) const;
     void BeginSprites();
     void FetchSprite(int slot, int64_t dot);
     void DrawSprite(int slot);
-    void TrackA12(uint16_t address, int64_t dot);
+    // Tells a board that watches A12 of a rise as the address goes out.
+    void TrackA12(uint16_t address, int64_t dot)
+    {
+        if (IA12Watcher* watcher = m_pBanks->a12Watcher) {
+            WatchA12(watcher, address, dot);
+        }
+    }
+    void WatchA12(IA12Watcher* watcher, uint16_t address, int64_t dot);
 
-    uint16_t Compose(int x, uint8_t background, int64_t hitDot);
+    bool BackgroundShown(int x) const;
+    bool SpritesShown(int x) const;
+    uint16_t Compose(int x, uint8_t background, uint8_t sprite, int64_t hitDot);
     void DrawTile(int tile, int64_t lineStart);
 
     uint8_t ReadMemory(uint16_t address) const;
+    uint8_t ReadPattern(uint16_t address) const;
+    uint8_t ReadNameTable(uint16_t address) const;
     void WriteMemory(uint16_t address, uint8_t value);
     uint8_t ReadStatus();
     uint8_t ReadOamData();

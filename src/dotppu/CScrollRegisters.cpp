@@ -4,14 +4,6 @@
 #include "state/CStateWriter.h"
 
 namespace {
-constexpr uint16_t COARSE_X = 0x001F;
-constexpr uint16_t COARSE_Y = 0x03E0;
-constexpr uint16_t NAME_TABLE_X = 0x0400;
-constexpr uint16_t NAME_TABLE_Y = 0x0800;
-constexpr uint16_t NAME_TABLES = NAME_TABLE_X | NAME_TABLE_Y;
-constexpr uint16_t FINE_Y = 0x7000;
-constexpr uint16_t HORIZONTAL = COARSE_X | NAME_TABLE_X;
-constexpr uint16_t VERTICAL = COARSE_Y | NAME_TABLE_Y | FINE_Y;
 // Coarse y 29 is the last row of tiles; 31 is reachable only by writes and wraps without
 // switching name tables.
 constexpr uint16_t LAST_ROW = 29u << 5;
@@ -56,15 +48,6 @@ bool CScrollRegisters::WriteAddress(uint8_t value)
     return second;
 }
 
-void CScrollRegisters::IncrementX()
-{
-    if ((m_v & COARSE_X) == COARSE_X) {
-        m_v = static_cast<uint16_t>((m_v & ~COARSE_X) ^ NAME_TABLE_X);
-    } else {
-        ++m_v;
-    }
-}
-
 void CScrollRegisters::IncrementY()
 {
     if ((m_v & FINE_Y) != FINE_Y) {
@@ -80,16 +63,6 @@ void CScrollRegisters::IncrementY()
     } else {
         m_v = static_cast<uint16_t>(m_v + 0x20);
     }
-}
-
-void CScrollRegisters::CopyX()
-{
-    m_v = static_cast<uint16_t>((m_v & ~HORIZONTAL) | (m_t & HORIZONTAL));
-}
-
-void CScrollRegisters::CopyY()
-{
-    m_v = static_cast<uint16_t>((m_v & ~VERTICAL) | (m_t & VERTICAL));
 }
 
 void CScrollRegisters::SaveState(CStateWriter& writer) const

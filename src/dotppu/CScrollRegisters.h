@@ -28,15 +28,31 @@ public:
     bool WriteAddress(uint8_t value);
 
     // The increments and copies that rendering performs at fixed dots of a line.
-    void IncrementX();
+    void IncrementX()
+    {
+        if ((m_v & COARSE_X) == COARSE_X) {
+            m_v = static_cast<uint16_t>((m_v & ~COARSE_X) ^ NAME_TABLE_X);
+        } else {
+            ++m_v;
+        }
+    }
     void IncrementY();
-    void CopyX();
-    void CopyY();
+    void CopyX() { m_v = static_cast<uint16_t>((m_v & ~HORIZONTAL) | (m_t & HORIZONTAL)); }
+    void CopyY() { m_v = static_cast<uint16_t>((m_v & ~VERTICAL) | (m_t & VERTICAL)); }
 
     void SaveState(CStateWriter& writer) const;
     void LoadState(CStateReader& reader);
 
 private:
+    static constexpr uint16_t COARSE_X = 0x001F;
+    static constexpr uint16_t COARSE_Y = 0x03E0;
+    static constexpr uint16_t NAME_TABLE_X = 0x0400;
+    static constexpr uint16_t NAME_TABLE_Y = 0x0800;
+    static constexpr uint16_t NAME_TABLES = NAME_TABLE_X | NAME_TABLE_Y;
+    static constexpr uint16_t FINE_Y = 0x7000;
+    static constexpr uint16_t HORIZONTAL = COARSE_X | NAME_TABLE_X;
+    static constexpr uint16_t VERTICAL = COARSE_Y | NAME_TABLE_Y | FINE_Y;
+
     uint16_t m_v = 0;
     uint16_t m_t = 0;
     uint8_t m_fineX = 0;

@@ -81,26 +81,48 @@ bool CSpriteEvaluator::WriteStep(int line, int height)
     return false;
 }
 
+bool CSpriteEvaluator::Steps(const uint8_t* oam, int line, int height, int pairs)
+{
+    bool overflow = false;
+    for (int i = 0; i < pairs; ++i) {
+        ReadStep(oam);
+        overflow |= WriteStep(line, height);
+    }
+    return overflow;
+}
+
 int CSpriteEvaluator::EvaluateLine(const uint8_t* oam, int line, int height)
 {
     Begin();
     int step = 0;
-    // The copy stage, a sprite at a time.
-    while (m_stage == EStage::Copy) {
-        const uint8_t* sprite = oam + m_nSprite * 4;
-        m_secondary[m_nSecondary] = sprite[0];
-        if (InRange(sprite[0], line, height)) {
-            std::memcpy(m_secondary + m_nSecondary, sprite, 4);
-            m_bSpriteZero |= m_nSprite == 0;
-            m_nSecondary += 4;
-            m_latch = sprite[3];
-            step += 4;
-        } else {
-            m_latch = sprite[0];
+    // The copy stage, a sprite at a time, in locals the compiler can keep in registers.
+    int sprite = 0;
+    int secondary = 0;
+    uint8_t latch = 0;
+    bool missedLast = false;
+    while (sprite < SPRITES && secondary < SECONDARY_FULL) {
+        const uint8_t* bytes = oam + sprite * 4;
+        missedLast = !InRange(bytes[0], line, height);
+        if (missedLast) {
+            latch = bytes[0];
             step += 1;
+        } else {
+            std::memcpy(m_secondary + secondary, bytes, 4);
+            secondary += 4;
+            latch = bytes[3];
+            step += 4;
         }
-        NextSprite();
+        ++sprite;
     }
+    // A sprite out of range leaves its y in the first free slot.
+    if (missedLast) {
+        m_secondary[secondary] = latch;
+    }
+    m_bSpriteZero = InRange(oam[0], line, height);
+    m_latch = latch;
+    m_nSecondary = static_cast<uint8_t>(secondary);
+    m_nSprite = static_cast<uint8_t>(sprite & (SPRITES - 1));
+    m_stage = sprite == SPRITES ? EStage::Done : EStage::Overflow;
     int overflowStep = 0;
     while (m_stage == EStage::Overflow) {
         ReadStep(oam);

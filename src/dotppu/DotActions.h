@@ -38,6 +38,14 @@ constexpr uint32_t SECONDARY_FIRST = 1u << 26;
 // The OAM bus reads $FF while secondary OAM is cleared.
 constexpr uint32_t BUS_CLEAR = 1u << 27;
 
+// Groups, so a dot skips whole kinds of work it has none of.
+constexpr uint32_t BACKGROUND_FETCH = ADDRESS_NAME | READ_NAME | ADDRESS_ATTRIBUTE | READ_ATTRIBUTE | ADDRESS_LOW |
+                                      READ_LOW | ADDRESS_HIGH | READ_HIGH;
+constexpr uint32_t SCROLL_STEP = INCREMENT_X | INCREMENT_Y | COPY_X | COPY_Y;
+constexpr uint32_t EVALUATION = BUS_CLEAR | CLEAR_SECONDARY | EVALUATE_BEGIN | EVALUATE_READ | EVALUATE_WRITE;
+constexpr uint32_t SPRITE_WORK = SPRITES_BEGIN | SPRITE_ADDRESS_NAME | SPRITE_ADDRESS_LOW | SPRITE_READ_LOW |
+                                 SPRITE_ADDRESS_HIGH | SPRITE_READ_HIGH | SPRITE_FETCH | SECONDARY_FIRST;
+
 constexpr int LINE_DOTS = 341;
 
 constexpr uint32_t BackgroundFetch(int dot)
@@ -125,6 +133,36 @@ constexpr std::array<uint32_t, LINE_DOTS> MakeTable()
 }
 
 inline constexpr std::array<uint32_t, LINE_DOTS> TABLE = MakeTable();
+
+// Blocks: the eight dots of a tile's or a sprite's fetch, 8k+1 to 8k+8, from dot 1 to 336.
+constexpr int BLOCK_DOTS = 8;
+constexpr int LAST_BLOCK_START = 329;
+constexpr bool IsBlockStart(int dot)
+{
+    return (dot & 7) == 1 && dot <= LAST_BLOCK_START;
+}
+
+// Every action of the block that starts at `first`, and how many of its dots after the first shift.
+struct Block {
+    uint32_t actions;
+    int laterShifts;
+};
+
+constexpr std::array<Block, 43> MakeBlocks()
+{
+    std::array<Block, 43> blocks{};
+    for (int first = 1; first <= LAST_BLOCK_START; first += BLOCK_DOTS) {
+        Block& block = blocks[first >> 3];
+        for (int dot = first; dot < first + BLOCK_DOTS; ++dot) {
+            block.actions |= ActionsAt(dot);
+            block.laterShifts += dot > first && (ActionsAt(dot) & SHIFT) ? 1 : 0;
+        }
+    }
+    return blocks;
+}
+
+inline constexpr std::array<Block, 43> BLOCKS = MakeBlocks();
+static_assert(BLOCKS[0].laterShifts == 7 && BLOCKS[32].laterShifts == 0 && BLOCKS[41].laterShifts == 7);
 static_assert(TABLE[8] == (PIXEL | SHIFT | READ_HIGH | INCREMENT_X | BUS_CLEAR | CLEAR_SECONDARY));
 static_assert(TABLE[264] == (SPRITE_FETCH | SPRITE_READ_HIGH));
 }  // namespace dot_action

@@ -179,17 +179,55 @@ TEST(DotPpuTiming, OddFramesSkipADotOnlyWithRenderingOn)
     EXPECT_EQ(FrameLengths(0x00), (std::vector<int64_t>{89342, 89342, 89342, 89342}));
 }
 
-TEST(DotPpuTiming, SkippedDotIsTheLastOfThePreRenderLine)
+// Odd frame 1 after even frame 0: with the background switched on or off by a write just
+// before line 0's dot 0 would run, that dot is skipped (taking no time) or runs.
+struct SkipCase {
+    const char* name;
+    uint8_t maskBefore;
+    uint8_t maskAtDot0;
+    int dotAfterOneDot;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OddFrameSkipTest : public ::testing::TestWithParam<SkipCase> {};
+
+TEST_P(OddFrameSkipTest, RenderingAsDot0StartsDecidesTheSkip)
+{
+    const SkipCase& c = GetParam();
+    CDotPpuRig rig;
+    rig.Warm();
+    rig.Write(0x2001, c.maskBefore);
+    rig.RunToPosition(0, 0);
+    EXPECT_TRUE(rig.m_ppu.OddFrame());
+    rig.Write(0x2001, c.maskAtDot0);
+    rig.m_ppu.RunTo(rig.m_ppu.Dot() + 1);
+    EXPECT_EQ(rig.m_ppu.Line(), 0);
+    EXPECT_EQ(rig.m_ppu.LineDot(), c.dotAfterOneDot);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddFrameSkipTest,
+    ::testing::Values(SkipCase{"RenderingOnSkips", 0x08, 0x08, 2}, SkipCase{"EnabledJustBeforeSkips", 0x00, 0x08, 2},
+                      SkipCase{"DisabledJustBeforeRunsTheDot", 0x08, 0x00, 1},
+                      SkipCase{"RenderingOffRunsTheDot", 0x00, 0x00, 1}),
+    [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
+
+TEST(DotPpuTiming, EvenFramesRunTheirFirstDot)
 {
     CDotPpuRig rig;
-    rig.Warm();  // frame 0, even: its pre-render line leads into odd frame 1
+    rig.Warm();
     rig.Write(0x2001, 0x08);
-    rig.RunToPosition(PRE, 339);
-    const int64_t dot = rig.m_ppu.Dot();
-    rig.m_ppu.RunTo(dot + 1);
-    EXPECT_EQ(rig.m_ppu.Line(), 0);
-    EXPECT_EQ(rig.m_ppu.LineDot(), 0);
-    EXPECT_TRUE(rig.m_ppu.OddFrame());
+    rig.RunToPosition(0, 0);  // frame 1, odd
+    rig.m_ppu.RunTo(rig.m_ppu.Dot() + 1);
+    EXPECT_EQ(rig.m_ppu.LineDot(), 2);
+    rig.RunToPosition(0, 0);  // frame 2, even
+    EXPECT_FALSE(rig.m_ppu.OddFrame());
+    rig.m_ppu.RunTo(rig.m_ppu.Dot() + 1);
+    EXPECT_EQ(rig.m_ppu.LineDot(), 1);
 }
 
 TEST(DotPpuTiming, ResetIgnoresControlMaskScrollAndAddressUntilThePreRenderLine)

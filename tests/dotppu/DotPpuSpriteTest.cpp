@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "DotPpuRig.h"
+
+namespace {
+
+constexpr int SPRITE_Y = 50;  // drawn on lines 51 onwards
+constexpr int LINE = SPRITE_Y + 1;
+
+// Every sprite off the picture, every byte out of range of line 50 as a y.
+void HideSprites(CDotPpuRig& rig)
+{
+    for (int i = 0; i < 64; ++i) {
+        rig.SetSprite(i, 0xF0, 0xF0, 0xF0, 0xF0);
+    }
+}
+
+// Background tile 1 opaque (colour 1), tile 0 transparent.
+void Prepare(CDotPpuRig& rig, uint8_t backgroundTile)
+{
+    rig.SetTile(0, 1, 0xFF, 0x00);
+    rig.FillNameTable(0, backgroundTile);
+    rig.Warm();
+    HideSprites(rig);
+    rig.WritePalette(0, 0x0F);
+    rig.WritePalette(1, 0x21);
+    rig.WritePalette(0x11, 0x16);
+    rig.WritePalette(0x15, 0x2A);
+    rig.WritePalette(0x12, 0x27);
+    rig.SetAddress(0);
+}
+
+struct HitCase {
+    const char* name;
+    uint8_t x;
+    uint8_t pattern;  // low plane of every row of the sprite's tile
+    uint8_t attributes;
+    uint8_t mask;
+    uint8_t backgroundTile;
+    int hitX;  // -1: no hit
+};
+
+void PrintTo(const HitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SpriteZeroHitTest : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(SpriteZeroHitTest, FlagRisesTheDotAfterTheHitPixelOrNever)
+{
+    const HitCase& c = GetParam();
+    CDotPpuRig rig;
+    rig.SetTile(0, 3, c.pattern, 0x00);
+    Prepare(rig, c.backgroundTile);
+    rig.SetSprite(0, SPRITE_Y, 3, c.attributes, c.x);
+    rig.Write(0x2001, c.mask);
+    if (c.hitX < 0) {
+        rig.RunToPosition(240, 0);
+        EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
+        return;
+    }
+    // Pixel x is drawn by dot x + 1; the hit is raised by dot x + 2.
+    rig.RunToPosition(LINE, c.hitX + 2);
+    EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
+    rig.RunToPosition(LINE, c.hitX + 3);
+    EXPECT_EQ(rig.Read(0x2002) & 0x40, 0x40);
+    // It stays until the pre-render line clears it.
+    rig.RunToPosition(261, 1);
+    EXPECT_EQ(rig.Read(0x2002) & 0x40, 0x40);
+    rig.RunToPosition(261, 2);
+    EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteZeroHitTest,
+    ::testing::Values(HitCase{"OpaqueOverlap", 100, 0xFF, 0x00, 0x1E, 1, 100},
+                      HitCase{"FirstOpaqueSpritePixel", 100, 0x0F, 0x00, 0x1E, 1, 104},
+                      HitCase{"FlippedSpritePixels", 100, 0x0F, 0x40, 0x1E, 1, 100},
+                      HitCase{"BehindTheBackgroundStillHits", 100, 0xFF, 0x20, 0x1E, 1, 100},
+                      HitCase{"TransparentBackground", 100, 0xFF, 0x00, 0x1E, 0, -1},
+                      HitCase{"NeverAtX255", 255, 0xFF, 0x00, 0x1E, 1, -1},
+                      HitCase{"AtX254", 254, 0xFF, 0x00, 0x1E, 1, 254},
+                      HitCase{"FirstPixelRaisesItAtDot2", 0, 0xFF, 0x00, 0x1E, 1, 0},
+                      HitCase{"SpritesClippedOnTheLeft", 0, 0xFF, 0x00, 0x1A, 1, -1},
+                      HitCase{"BackgroundClippedOnTheLeft", 4, 0xFF, 0x00, 0x1C, 1, 8},
+                      HitCase{"BackgroundOff", 100, 0xFF, 0x00, 0x14, 1, -1},
+                      HitCase{"SpritesOff", 100, 0xFF, 0x00, 0x0A, 1, -1}),
+    [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
+
+struct OverflowCase {
+    const char* name;
+    std::function<void(CDotPpuRig&)> sprites;
+    bool overflow;
+};
+
+void PrintTo(const OverflowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void EightOnTheLine(CDotPpuRig& rig)
+{
+    for (int i = 0; i < 8; ++i) {
+        rig.SetSprite(i, SPRITE_Y, 0, 0, static_cast<uint8_t>(i * 16));
+    }
+}
+
+class SpriteOverflowTest : public ::testing::TestWithParam<OverflowCase> {};
+
+TEST_P(SpriteOverflowTest, FlagAfterEvaluatingTheLine)
+{
+    const OverflowCase& c = GetParam();
+    CDotPpuRig rig;
+    Prepare(rig, 0);
+    c.sprites(rig);
+    rig.Write(0x2001, 0x18);
+    rig.RunToPosition(SPRITE_Y + 1, 0);
+    EXPECT_EQ((rig.Read(0x2002) & 0x20) != 0, c.overflow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteOverflowTest,
+    ::testing::Values(OverflowCase{"EightSprites", EightOnTheLine, false},
+                      OverflowCase{"NineSprites",
+                                   [](CDotPpuRig& rig) {
+                                       EightOnTheLine(rig);
+                                       rig.SetSprite(20, SPRITE_Y - 7, 0, 0, 0);
+                                   },
+                                   true},
+                      // After a miss the search reads sprite 9's tile byte as its y.
+                      OverflowCase{"NinthMissedAfterAMiss",
+                                   [](CDotPpuRig& rig) {
+                                       EightOnTheLine(rig);
+                                       rig.SetSprite(9, SPRITE_Y, 0xF0, 0xF0, 0xF0);
+                                   },
+                                   false},
+                      OverflowCase{"TileByteTakenForAY",
+                                   [](CDotPpuRig& rig) {
+                                       EightOnTheLine(rig);
+                                       rig.SetSprite(9, 0xF0, SPRITE_Y, 0xF0, 0xF0);
+                                   },
+                                   true}),
+    [](const ::testing::TestParamInfo<OverflowCase>& info) { return std::string(info.param.name); });
+
+TEST(DotPpuSprites, OverflowSetsAtTheEvaluationDotOfTheNinthSprite)
+{
+    CDotPpuRig rig;
+    Prepare(rig, 0);
+    EightOnTheLine(rig);
+    rig.SetSprite(8, SPRITE_Y, 0, 0, 0);
+    rig.Write(0x2001, 0x18);
+    // Eight sprites copied take 32 dot pairs from dot 65; the 33rd pair's write is dot 130.
+    rig.RunToPosition(SPRITE_Y, 130);
+    EXPECT_EQ(rig.Read(0x2002) & 0x20, 0);
+    rig.RunToPosition(SPRITE_Y, 131);
+    EXPECT_EQ(rig.Read(0x2002) & 0x20, 0x20);
+}
+
+TEST(DotPpuSprites, TallSpritesDrawTwoTilesAndFlipAsOne)
+{
+    for (const bool flip : {false, true}) {
+        CDotPpuRig rig;
+        rig.SetTile(1, 4, 0xFF, 0x00);  // tile 5 odd: both halves from $1000
+        rig.SetTile(1, 5, 0x00, 0xFF);
+        Prepare(rig, 0);
+        rig.SetSprite(0, SPRITE_Y, 5, flip ? 0x80 : 0x00, 10);
+        rig.Write(0x2000, 0x20);
+        rig.Write(0x2001, 0x1E);
+        rig.RunToPosition(240, 0);
+        const uint16_t top = flip ? 0x27 : 0x16;
+        const uint16_t bottom = flip ? 0x16 : 0x27;
+        EXPECT_EQ(rig.Pixel(10, LINE - 1), 0x0F) << flip;
+        EXPECT_EQ(rig.Pixel(10, LINE), top) << flip;
+        EXPECT_EQ(rig.Pixel(17, LINE + 7), top) << flip;
+        EXPECT_EQ(rig.Pixel(10, LINE + 8), bottom) << flip;
+        EXPECT_EQ(rig.Pixel(17, LINE + 15), bottom) << flip;
+        EXPECT_EQ(rig.Pixel(10, LINE + 16), 0x0F) << flip;
+        EXPECT_EQ(rig.Pixel(18, LINE), 0x0F) << flip;
+    }
+}
+
+TEST(DotPpuSprites, NothingOnTheFirstLine)
+{
+    CDotPpuRig rig;
+    rig.SetTile(0, 3, 0xFF, 0x00);
+    Prepare(rig, 0);
+    rig.SetSprite(0, 0xFF, 3, 0, 10);  // rows -1..6: would cover line 0
+    rig.SetSprite(1, 0, 3, 0, 30);
+    rig.Write(0x2001, 0x1E);
+    rig.RunToPosition(240, 0);
+    EXPECT_EQ(rig.Pixel(10, 0), 0x0F);
+    EXPECT_EQ(rig.Pixel(30, 0), 0x0F);
+    EXPECT_EQ(rig.Pixel(30, 1), 0x16);
+}
+
+TEST(DotPpuSprites, PriorityAgainstTheBackgroundAndBetweenSprites)
+{
+    CDotPpuRig rig;
+    rig.SetTile(0, 3, 0xFF, 0x00);
+    Prepare(rig, 1);
+    // Background opaque left of x = 128, transparent from there.
+    for (int row = 0; row < 30; ++row) {
+        std::fill_n(rig.m_nameTables.begin() + row * 32 + 16, 16, 0);
+    }
+    rig.SetSprite(1, SPRITE_Y, 3, 0x00, 40);   // in front of opaque background
+    rig.SetSprite(2, SPRITE_Y, 3, 0x20, 60);   // behind opaque background
+    rig.SetSprite(3, SPRITE_Y, 3, 0x20, 160);  // behind transparent background
+    rig.SetSprite(4, SPRITE_Y, 3, 0x20, 80);   // behind, and first: hides sprite 5
+    rig.SetSprite(5, SPRITE_Y, 3, 0x01, 80);
+    rig.SetSprite(6, SPRITE_Y, 3, 0x00, 180);  // in front of sprite 7
+    rig.SetSprite(7, SPRITE_Y, 3, 0x01, 180);
+    rig.Write(0x2001, 0x1E);
+    rig.RunToPosition(240, 0);
+    const struct {
+        int x;
+        uint16_t colour;
+    } expected[] = {{44, 0x16}, {64, 0x21}, {164, 0x16}, {84, 0x21}, {184, 0x16}, {140, 0x0F}, {20, 0x21}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(rig.Pixel(e.x, LINE), e.colour) << "x " << e.x;
+    }
+}
+
+TEST(DotPpuA12, SpritesFromTheSecondTableRaiseA12AtEachSlotsPatternFetch)
+{
+    CDotPpuRig rig;
+    CA12Log rises;
+    rig.m_banks.a12Watcher = &rises;
+    Prepare(rig, 0);
+    rig.Write(0x2000, 0x08);  // sprites from $1000, background from $0000
+    rig.Write(0x2001, 0x18);
+    rig.RunToPosition(10, 0);
+    const int64_t line = rig.m_ppu.Dot();
+    rises.m_rises.clear();
+    rig.RunToPosition(11, 0);
+    std::vector<int64_t> expected;
+    for (int slot = 0; slot < 8; ++slot) {
+        expected.push_back(line + 261 + slot * 8);
+    }
+    EXPECT_EQ(rises.m_rises, expected);
+    // With rendering off, setting the address to $1xxx raises it too.
+    rig.RunToPosition(245, 0);
+    rig.Write(0x2001, 0x00);
+    rises.m_rises.clear();
+    rig.SetAddress(0x0000);
+    rig.SetAddress(0x1234);
+    EXPECT_EQ(rises.m_rises, std::vector<int64_t>{rig.m_ppu.Dot()});
+}
+
+}  // namespace
