@@ -113,7 +113,9 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
     case JOYPAD2:
         return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_pPort2->ReadBit());
     case SOUND_STATUS: {
-        SyncApuForAccess();
+        // The read falls before the cycle's own events: a frame interrupt rising in this
+        // cycle is not seen, and not cleared.
+        RunApuTo(m_nCycles);
         const uint8_t value = static_cast<uint8_t>(m_pApu->ReadStatus() | (m_nOpenBus & SOUND_OPEN_BUS_BIT));
         OnApuChanged();
         return value;

@@ -132,7 +132,7 @@ uint8_t CApu::ReadStatus()
         (m_pulse1.IsLengthActive() ? 0x01 : 0) | (m_pulse2.IsLengthActive() ? 0x02 : 0) |
         (m_triangle.IsLengthActive() ? 0x04 : 0) | (m_noise.IsLengthActive() ? 0x08 : 0) |
         (m_dmc.IsPlaying() ? 0x10 : 0) | (m_dmc.IrqFlag() ? 0x80 : 0));
-    if (m_frameIrq.Read(m_nCycles)) {
+    if (m_frameIrq.Read()) {
         status |= 0x40;
     }
     return status;

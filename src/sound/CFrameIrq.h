@@ -17,17 +17,17 @@ public:
     static constexpr int64_t PERIOD = 29830;
 
     // The sequence starts over at cycle now.
-    void Restart(int64_t now, bool fourStep) { m_nWindow = fourStep ? now + FIRST_SET : NEVER; }
+    void Restart(int64_t now, bool fourStep);
     // $4017 bit 6: while set the flag stays clear.
     void SetInhibit(bool inhibit);
     // Raises the flag if the sequence reached one of its cycles by now.
     void RunTo(int64_t now);
     bool Flag() const { return m_bFlag; }
-    // A $4015 read at now (after RunTo(now)): the flag as it was, cleared unless it is being
-    // set in this very cycle.
-    bool Read(int64_t now);
+    // A $4015 read: the flag as it was, then cleared. The owner reads before the cycle's own
+    // events, so a flag set in the cycle of the read is not seen and stays set.
+    bool Read();
     // The cycle at which the flag next goes up; NEVER while it is up or cannot rise.
-    int64_t NextSet() const { return m_bFlag || m_bInhibit ? NEVER : m_nWindow; }
+    int64_t NextSet() const { return m_bFlag || m_bInhibit ? NEVER : m_nNextSet; }
     // Power-on and the Reset button: the flag falls.
     void Clear() { m_bFlag = false; }
 
@@ -35,10 +35,10 @@ public:
     void LoadState(CStateReader& reader);
 
 private:
-    bool IsSetting(int64_t now) const { return now >= m_nWindow && now < m_nWindow + SET_CYCLES; }
-
-    // The first of the three cycles that set the flag next, or are setting it now.
+    // The first of the three cycles of the window that holds m_nNextSet.
     int64_t m_nWindow = NEVER;
+    // The next cycle that sets the flag, not yet reached.
+    int64_t m_nNextSet = NEVER;
     bool m_bInhibit = false;
     bool m_bFlag = false;
 };
