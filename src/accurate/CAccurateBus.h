@@ -55,7 +55,7 @@ public:
 
     bool NmiLine() const { return m_bNmi; }
     // The audio unit's interrupts; a cartridge's would join them here.
-    bool IrqLine() const { return m_pApu->IrqLine(); }
+    bool IrqLine() const { return m_pApu->IrqLine(m_nCycles); }
 
     // What a read of RAM or cartridge memory would give, without a cycle or any side effect;
     // the registers in between answer 0.

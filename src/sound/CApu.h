@@ -53,7 +53,8 @@ public:
     // 0-4, the frame interrupt in bit 6 (which the read clears) and the sample interrupt in bit
     // 7. Bit 5 is the bus's.
     uint8_t ReadStatus();
-    bool IrqLine() const { return m_frameIrq.Flag() || m_dmc.IrqFlag(); }
+    // The interrupt output as the CPU has it in cycle now.
+    bool IrqLine(int64_t now) const { return m_frameIrq.LineAt(now) || m_dmc.IrqFlag(); }
     // The cycle (as Cycles() counts) of the next change the CPU may see without touching the
     // unit: the frame interrupt rising or the sample channel asking for a byte.
     int64_t NextEventCycle() const;

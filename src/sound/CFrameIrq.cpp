@@ -24,7 +24,10 @@ void CFrameIrq::RunTo(int64_t now)
     if (now < m_nNextSet) {
         return;
     }
-    m_bFlag |= !m_bInhibit;
+    if (!m_bFlag && !m_bInhibit) {
+        m_bFlag = true;
+        m_nRaised = m_nNextSet;
+    }
     // On to the first window that ends after now; those passed could only raise the flag again.
     const int64_t lastSet = m_nWindow + SET_CYCLES - 1;
     if (now >= lastSet) {
@@ -44,6 +47,7 @@ void CFrameIrq::SaveState(CStateWriter& writer) const
 {
     writer.Write64(static_cast<uint64_t>(m_nWindow));
     writer.Write64(static_cast<uint64_t>(m_nNextSet));
+    writer.Write64(static_cast<uint64_t>(m_nRaised));
     writer.WriteFlag(m_bInhibit);
     writer.WriteFlag(m_bFlag);
 }
@@ -52,6 +56,7 @@ void CFrameIrq::LoadState(CStateReader& reader)
 {
     m_nWindow = static_cast<int64_t>(reader.Read64());
     m_nNextSet = static_cast<int64_t>(reader.Read64());
+    m_nRaised = static_cast<int64_t>(reader.Read64());
     m_bInhibit = reader.ReadFlag();
     m_bFlag = reader.ReadFlag();
     if (m_nWindow < 0 || m_nNextSet < m_nWindow || (m_nWindow != NEVER && m_nNextSet >= m_nWindow + SET_CYCLES)) {

@@ -23,6 +23,9 @@ public:
     // Raises the flag if the sequence reached one of its cycles by now.
     void RunTo(int64_t now);
     bool Flag() const { return m_bFlag; }
+    // The flag as the CPU's IRQ input has it in cycle now: it reaches the input a cycle after
+    // it rises, where $4015 already shows it.
+    bool LineAt(int64_t now) const { return m_bFlag && m_nRaised < now; }
     // A $4015 read: the flag as it was, then cleared. The owner reads before the cycle's own
     // events, so a flag set in the cycle of the read is not seen and stays set.
     bool Read();
@@ -39,6 +42,8 @@ private:
     int64_t m_nWindow = NEVER;
     // The next cycle that sets the flag, not yet reached.
     int64_t m_nNextSet = NEVER;
+    // The cycle the flag last rose.
+    int64_t m_nRaised = 0;
     bool m_bInhibit = false;
     bool m_bFlag = false;
 };
