@@ -84,7 +84,7 @@ void CAccurateBus::OnApuChanged()
     m_nApuEvent = m_pApu->NextEventCycle();
     // A byte asked for as an output cycle ends: the DMA tries to halt the CPU on a put cycle.
     if (m_pApu->DmaRequested() && m_nDmcHaltCycle == NO_DMC_DMA) {
-        m_nDmcHaltCycle = m_nCycles | 1;
+        m_nDmcHaltCycle = IsGetCycle() ? m_nCycles + 1 : m_nCycles;
     }
     UpdateDmaDue();
     UpdateNextEvent();
@@ -163,7 +163,7 @@ void CAccurateBus::WriteSound(uint16_t address, uint8_t value)
     // A sample started by $4015 asks for its first byte: that DMA tries to halt the CPU on the
     // get cycle of the second APU cycle after this one.
     if (!requested && m_pApu->DmaRequested()) {
-        m_nDmcHaltCycle = (m_nCycles & ~int64_t{1}) + 4;
+        m_nDmcHaltCycle = ((m_nCycles - 1) | 1) + 4;
     } else if (!m_pApu->DmaRequested()) {
         m_nDmcHaltCycle = NO_DMC_DMA;
     }
@@ -217,9 +217,9 @@ void CAccurateBus::RunSpriteDma(uint16_t haltAddress)
 {
     const uint16_t source = static_cast<uint16_t>(m_nDmaPage << 8);
     m_nDmaPage = -1;
-    // The halted CPU's read is made and ignored; DMA reads fall on even cycles.
+    // The halted CPU's read is made and ignored; DMA reads fall on get cycles.
     ReadCycle(haltAddress);
-    if (m_nCycles & 1) {
+    if (!IsGetCycle()) {
         ReadCycle(haltAddress);
     }
     for (int i = 0; i < 256; ++i) {

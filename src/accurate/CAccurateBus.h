@@ -127,7 +127,8 @@ private:
     void OnApuChanged();
     void UpdateNextEvent();
     void UpdateDmaDue() { m_bDmaDue = m_nDmaPage >= 0 || m_nDmcHaltCycle != NO_DMC_DMA; }
-    bool IsGetCycle() const { return (m_nCycles & 1) == 0; }
+    // DMA reads on the first half of an APU cycle: the odd CPU cycles, as the audio unit counts.
+    bool IsGetCycle() const { return (m_nCycles & 1) != 0; }
     bool DmcHaltDue() const { return m_nCycles >= m_nDmcHaltCycle; }
     // A cycle that makes no new access: the halted CPU's read held on the bus.
     void IdleCycle() { EndCycle(); }
