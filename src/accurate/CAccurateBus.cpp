@@ -55,6 +55,14 @@ void CAccurateBus::Resync()
 void CAccurateBus::CatchUp()
 {
     RunPpuTo(m_nCycles * DOTS_PER_CYCLE);
+    RunApuTo(m_nCycles);
+}
+
+void CAccurateBus::RunDueEvents()
+{
+    if (m_nCycles * DOTS_PER_CYCLE >= m_nPpuEvent) {
+        RunPpuTo(m_nCycles * DOTS_PER_CYCLE);
+    }
     if (m_nCycles >= m_nApuEvent) {
         RunApuTo(m_nCycles);
     }

@@ -107,10 +107,13 @@ private:
     {
         ++m_nCycles;
         if (m_nCycles * DOTS_PER_CYCLE >= m_nNextEvent) {
-            CatchUp();
+            RunDueEvents();
         }
     }
 
+    // Runs only the unit whose event is due: a picture unit caught up in mid-line leaves its
+    // fast whole-line path.
+    void RunDueEvents();
     uint8_t ReadIo(uint16_t address);
     void WriteIo(uint16_t address, uint8_t value);
     void WriteCartridge(uint16_t address, uint8_t value);
