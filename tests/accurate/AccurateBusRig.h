@@ -21,6 +21,7 @@ public:
         m_machine.PowerOn(m_prg, m_chr, m_info, m_pad1, m_pad2, nullptr);
     }
 
+    CAccurateMachine& Machine() { return m_machine; }
     CAccurateBus& Bus() { return m_machine.Bus(); }
     const CApu& Apu() const { return m_machine.Apu(); }
     CJoypad& Pad1() { return m_pad1; }
