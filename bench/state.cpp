@@ -11,12 +11,11 @@
 #include "headless/CHeadlessShell.h"
 #include "machine/CNesApp.h"
 #include "platform/CKeySource.h"
-#include "sound/CSoundUnit.h"
 #include "sound/IAudioSink.h"
 
 namespace {
 
-// Where the rig's sound would go: its resampler is not opened, so nothing comes.
+// Where the rig's sound goes, unheard.
 class CNoSink : public IAudioSink {
 public:
     void PlaySamples(const int16_t* /*samples*/, size_t /*count*/) override {}
@@ -29,7 +28,8 @@ public:
     {
         m_app.SetPlatform(&m_shell, &m_display, &m_keys);
         if (withSound) {
-            m_app.SetSound(&m_sound);
+            std::string error;
+            m_app.SetAudioSink(&m_sink, error);
         }
         m_bReady = m_app.PowerOn(DEMO_ROM);
     }
@@ -42,7 +42,6 @@ private:
     CFrameClock m_clock{m_shell, m_keys};
     CHeadlessDisplay m_display{m_clock};
     CNoSink m_sink;
-    CSoundUnit m_sound{m_sink, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME, CNesApp::VBLANK_SCANLINE};
     CNesApp m_app;
     bool m_bReady = false;
 };

@@ -14,7 +14,6 @@
 #include "headless/CHeadlessShell.h"
 #include "machine/CNesApp.h"
 #include "platform/CKeySource.h"
-#include "sound/CSoundUnit.h"
 #include "sound/IAudioSink.h"
 #include "state/Fnv1a.h"
 #include "state/StateFormat.h"
@@ -40,7 +39,7 @@ void MakeTrusted(std::vector<uint8_t>& bytes, uint64_t cartridge)
     Put(bytes, body, Fnv1a64({bytes.data(), body}), 8);
 }
 
-// Where the sound would go; nothing reaches it from an unopened resampler.
+// Where the sound goes, unheard.
 class CNoSink : public IAudioSink {
 public:
     void PlaySamples(const int16_t* /*samples*/, size_t /*count*/) override {}
@@ -58,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFrameClock clock(shell, keys);
     CHeadlessDisplay display(clock);
     CNoSink sink;
-    CSoundUnit sound(sink, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME, CNesApp::VBLANK_SCANLINE);
     CNesApp app;
     app.SetPlatform(&shell, &display, &keys);
-    app.SetSound(&sound);
+    std::string error;
+    if (!app.SetAudioSink(&sink, error)) {
+        return 0;
+    }
     if (!app.PowerOn(DEMO_ROM)) {
         return 0;
     }
@@ -69,7 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1) {
         MakeTrusted(bytes, app.CartridgeHash());
     }
-    std::string error;
     if (app.LoadState(bytes, error)) {
         clock.Start(app.Frames());
         clock.SetFrameLimit(app.Frames() + 2);

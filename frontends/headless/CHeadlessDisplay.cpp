@@ -7,7 +7,8 @@ void CHeadlessDisplay::OnPresented(const CSurface& primary)
 {
     if (m_pDump) {
         for (int32_t y = 0; y < primary.Height(); ++y) {
-            std::fwrite(primary.Pixels() + y * primary.Pitch(), 1, primary.Width(), m_pDump);
+            std::fwrite(primary.Pixels() + y * primary.Pitch(), 1,
+                        static_cast<size_t>(primary.Width()) * primary.BitsPerPixel() / 8, m_pDump);
         }
     }
     m_clock.Tick();

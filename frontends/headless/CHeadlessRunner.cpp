@@ -1,7 +1,6 @@
 #include "headless/CHeadlessRunner.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "display/BitmapWriter.h"
 #include "headless/CFrameClock.h"
@@ -13,7 +12,6 @@
 #include "headless/CWavSink.h"
 #include "machine/CNesApp.h"
 #include "platform/CKeySource.h"
-#include "sound/CSoundUnit.h"
 
 int CHeadlessRunner::Run(const std::vector<std::string>& args)
 {
@@ -46,17 +44,12 @@ RunnerExit CHeadlessRunner::RunMachine()
     CHeadlessDisplay display(clock);
     CNesApp app;
     app.SetPlatform(&shell, &display, &keys);
-    // Without --audio there is no sound unit at all, and the machine spends nothing on sound.
+    app.SetMachine(m_options.m_machine);
+    // Without --audio the machine has no sound unit at all, and spends nothing on sound.
     CWavSink wav;
-    std::unique_ptr<CSoundUnit> sound;
-    if (!m_options.m_audioPath.empty()) {
-        sound = std::make_unique<CSoundUnit>(wav, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME,
-                                             CNesApp::VBLANK_SCANLINE);
-        if (!sound->Open(CResampler::Mode::Fixed, error)) {
-            std::fprintf(stderr, "cannot convert the sound: %s\n", error.c_str());
-            return EXIT_UNUSABLE;
-        }
-        app.SetSound(sound.get());
+    if (!m_options.m_audioPath.empty() && !app.SetAudioSink(&wav, error)) {
+        std::fprintf(stderr, "cannot convert the sound: %s\n", error.c_str());
+        return EXIT_UNUSABLE;
     }
     // The machine is ready, and a state checked, before any output file is made.
     if (!app.PowerOn(m_options.m_romPath) || !StartMachine(app)) {
@@ -85,11 +78,9 @@ RunnerExit CHeadlessRunner::RunMachine()
     RunnerExit status = ClassifyRunEnd(app.IsRunning(), clock.Frames(), m_options.m_nFrames);
     if (status == EXIT_UNDEFINED_OPCODE) {
         std::fprintf(stderr, "stopped: undefined opcode $%02X at $%04X after %lld frames\n",
-                     app.Cpu().Opcode(), app.Cpu().PC(), static_cast<long long>(clock.Frames()));
+                     app.CpuOpcode(), app.CpuPc(), static_cast<long long>(clock.Frames()));
     }
-    if (sound) {
-        sound->Flush();
-    }
+    app.FlushSound();
     const bool written = trace.Close() && dump.Close() && wav.Close() && !m_bStateFailed;
     const bool screenshot = WriteScreenshot(app, display, shell);
     if (!(written && screenshot) && status == EXIT_DONE) {
@@ -104,8 +95,7 @@ RunnerExit CHeadlessRunner::RunMachine()
 bool CHeadlessRunner::StartMachine(CNesApp& app) const
 {
     if (m_options.m_startPc) {
-        const CCpu& cpu = app.Cpu();
-        app.Cpu().SetRegisters(cpu.A(), cpu.X(), cpu.Y(), 0x24, 0x01FD, *m_options.m_startPc);
+        app.StartAt(*m_options.m_startPc);
     }
     std::string error;
     if (!m_options.m_loadStatePath.empty() && !app.LoadStateFile(m_options.m_loadStatePath, error)) {
@@ -145,7 +135,14 @@ void CHeadlessRunner::SaveStateIfDue(CNesApp& app, const CFrameClock& clock, ISh
 
 bool CHeadlessRunner::WriteScreenshot(CNesApp& app, CDisplayDevice& display, IShell& shell) const
 {
-    if (m_options.m_screenshotPath.empty() || !app.Screen().Primary()) {
+    if (m_options.m_screenshotPath.empty()) {
+        return true;
+    }
+    // The accurate machine's picture, or the classic machine's primary surface.
+    if (CSurface* picture = app.Screen().Picture()) {
+        return SaveSurfaceBitmap(display, shell, *picture, nullptr, m_options.m_screenshotPath.c_str());
+    }
+    if (!app.Screen().Primary()) {
         return true;
     }
     CSurface& primary = *app.Screen().Primary();

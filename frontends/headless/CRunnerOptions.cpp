@@ -26,6 +26,15 @@ const char* CRunnerOptions::Usage()
            "  --save-state N:FILE  write the machine's state right after the N-th frame\n"
            "  --load-state FILE    start from a saved state instead of power-on\n"
            "  --stats              print frames, instructions, seconds and frame rate\n"
+           "  --machine NAME       classic (the default) or accurate: the console as its\n"
+           "                       hardware documentation describes it; its frames are\n"
+           "                       256x240 pixels of 4 bytes (blue, green, red, 0) in the\n"
+           "                       dump, and its screenshots 256x240\n"
+           "  --test-result        run a test cartridge until it reports its result at\n"
+           "                       $6000 (or prints PASSED or FAILED on its screen), press\n"
+           "                       Reset when it asks, print \"result: TEXT\" and end with\n"
+           "                       status 0 when it passed, 4 when it failed, 5 when it\n"
+           "                       gave no result within --frames\n"
            "  --help               print this text\n";
 }
 
@@ -37,6 +46,8 @@ bool CRunnerOptions::Parse(const std::vector<std::string>& args, std::string& er
             m_bHelp = true;
         } else if (arg == "--stats") {
             m_bStats = true;
+        } else if (arg == "--test-result") {
+            m_bTestResult = true;
         } else if (arg.rfind("--", 0) != 0) {
             if (!m_romPath.empty()) {
                 error = "more than one ROM given: " + arg;
@@ -52,6 +63,11 @@ bool CRunnerOptions::Parse(const std::vector<std::string>& args, std::string& er
     }
     if (m_romPath.empty() && !m_bHelp) {
         error = "no ROM given";
+        return false;
+    }
+    // The trace follows the classic machine's loop, instruction by instruction.
+    if (!m_tracePath.empty() && m_machine == MachineKind::Accurate) {
+        error = "--trace is for the classic machine";
         return false;
     }
     // A loaded state has no reset for the entry point to follow.
@@ -76,6 +92,13 @@ bool CRunnerOptions::ParseValue(const std::string& option, const std::string& va
             return false;
         }
         m_startPc = pc;
+    } else if (option == "--machine") {
+        const std::optional<MachineKind> machine = ParseMachineKind(value);
+        if (!machine) {
+            error = "unknown machine, not classic or accurate: " + value;
+            return false;
+        }
+        m_machine = *machine;
     } else if (option == "--save-state") {
         return ParseSaveState(value, error);
     } else if (option == "--load-state") {

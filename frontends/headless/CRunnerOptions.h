@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/MachineKind.h"
+
 // The runner's command line: the ROM and the options of a run.
 class CRunnerOptions {
 public:
@@ -28,6 +30,9 @@ public:
     std::string m_saveStatePath;
     std::string m_loadStatePath;
     bool m_bStats = false;
+    MachineKind m_machine = MachineKind::Classic;
+    // --test-result: run as a test cartridge and end when it reports.
+    bool m_bTestResult = false;
 
 private:
     bool ParseValue(const std::string& option, const std::string& value, std::string& error);

@@ -6,31 +6,28 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
-#include <QDir>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QUrl>
 #include <string>
 
-#include "qt/CAboutBox.h"
-#include "qt/CGamepads.h"
-#include "qt/CInputDialog.h"
 #include "machine/CNesApp.h"
+#include "qt/CAboutBox.h"
+#include "qt/CDesktopInput.h"
+#include "qt/CEmulationCommands.h"
 #include "qt/CNesView.h"
-#include "input/CKeyboard.h"
-#include "input/NesKey.h"
 #include "qt/CQtAppIcon.h"
 #include "qt/CQtDisplayDevice.h"
-#include "qt/CSdlAudioOutput.h"
 #include "qt/CQtKeyFilter.h"
 #include "qt/CQtShell.h"
+#include "qt/CRecentFiles.h"
+#include "qt/CRecordingSession.h"
+#include "qt/CSdlAudioOutput.h"
 #include "qt/CSettings.h"
 #include "qt/QtText.h"
 
@@ -38,11 +35,8 @@ namespace {
 
 constexpr int VIEW_WIDTH = 640;
 constexpr int VIEW_HEIGHT = 480;
-// While no game runs, the pads are still read this often, so a pad plugged in or pulled out
-// is told at once.
-constexpr int IDLE_PAD_POLL_MS = 100;
-// Recent files longer than this many average characters are shortened in the middle.
-constexpr int RECENT_FILE_CHARS = 60;
+// How long a status message stays.
+constexpr int STATUS_MESSAGE_MS = 5000;
 
 // The one local .nes file a drag carries, or an empty string.
 QString DroppedRom(const QMimeData* mime)
@@ -52,6 +46,12 @@ QString DroppedRom(const QMimeData* mime)
     }
     const QString file = mime->urls().constFirst().toLocalFile();
     return file.endsWith(QStringLiteral(".nes"), Qt::CaseInsensitive) ? file : QString();
+}
+
+// Upper-case hexadecimal digits, zero-padded.
+QString Hex(unsigned value, int digits)
+{
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
 
 }  // namespace
@@ -66,63 +66,37 @@ CMainFrame::CMainFrame(CNesApp& app, CQtShell& shell, CKeySource& keys, CSetting
     m_pView = new CNesView(this);
     setCentralWidget(m_pView);
     setFocusProxy(m_pView);
+    m_pInput = new CDesktopInput(app, keys, *this, shell, settings);
+    m_pRecording = new CRecordingSession(app, *m_pInput, shell, this);
+    m_pEmulation = new CEmulationCommands(app, shell, *m_pRecording, this);
+    connect(m_pRecording, &CRecordingSession::RecordingChanged, this, &CMainFrame::UpdateEmulationItems);
+    connect(m_pEmulation, &CEmulationCommands::ModeChanged, this, [this] {
+        UpdateSound();
+        UpdateEmulationItems();
+    });
+    connect(m_pInput->KeyFilter(), &CQtKeyFilter::LockKeysChanged, this, &CMainFrame::ShowLockKeys);
+    connect(m_pInput->KeyFilter(), &CQtKeyFilter::FastForwardHeld, m_pEmulation, &CEmulationCommands::SetFastForward);
     CreateMenus();
     CreateStatusBar();
     resize(VIEW_WIDTH, VIEW_HEIGHT + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 
-    m_pKeyFilter = new CQtKeyFilter(keys, *this, [&app] { return app.IsRunning(); });
-    connect(m_pKeyFilter, &CQtKeyFilter::LockKeysChanged, this, &CMainFrame::ShowLockKeys);
-    connect(m_pKeyFilter, &CQtKeyFilter::FastForwardHeld, this, &CMainFrame::SetFastForward);
-    qApp->installEventFilter(m_pKeyFilter);
-    CreateGamepads();
-    ApplySettings();
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
-        HoldWhileOpen(menu);
+    RestoreWindowRect();
+    m_pView->SetIntegerScaling(m_settings.IntegerScaling());
+    m_pView->SetPixelAspect(m_settings.PixelAspect());
+    if (!m_settings.IsWritable()) {
+        ShowStatus(QStringLiteral("The settings come from a newer version of velocanth: changes are not saved"));
     }
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        m_pEmulation->HoldWhileOpen(*menu);
+    }
+    m_app.SetEvents(this);
 }
 
 CMainFrame::~CMainFrame()
 {
-    StopRecording();
-}
-
-void CMainFrame::CreateGamepads()
-{
-    m_pGamepads = std::make_unique<CGamepads>();
-    m_pGamepads->SetMessageHandler(
-        [this](const std::string& message) { m_shell.ShowStatus(message); });
-    if (!m_pGamepads->IsAvailable()) {
-        m_shell.ShowStatus("Game controllers are unavailable: " + m_pGamepads->Error());
-    }
-    // While a game runs, the shell's event pump reads the pads.
-    connect(&m_padTimer, &QTimer::timeout, this, [this] {
-        if (!m_app.IsRunning()) {
-            PollGamepads();
-        }
-    });
-    m_padTimer.start(IDLE_PAD_POLL_MS);
-}
-
-void CMainFrame::PollGamepads()
-{
-    m_pGamepads->Poll(isActiveWindow());
-    for (uint8_t port = 0; port < CGamepads::PORT_COUNT; ++port) {
-        m_app.Joypad(port).SetPadButtons(m_pGamepads->Buttons(port));
-    }
-}
-
-void CMainFrame::ApplySettings()
-{
-    RestoreWindowRect();
-    m_pView->SetIntegerScaling(m_settings.IntegerScaling());
-    m_pView->SetPixelAspect(m_settings.PixelAspect());
-    m_app.Keyboard().SetKeyMap(m_settings.KeyMap());
-    for (int port = 0; port < CGamepads::PORT_COUNT; ++port) {
-        m_pGamepads->SetButtonMap(port, m_settings.PadButtons(port));
-    }
-    if (!m_settings.IsWritable()) {
-        m_shell.ShowStatus("The settings come from a newer version of velocanth: changes are not saved");
-    }
+    m_app.SetEvents(nullptr);
+    // Before the input it latches goes.
+    m_pRecording->Stop();
 }
 
 void CMainFrame::RestoreWindowRect()
@@ -172,12 +146,12 @@ QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, int id, const 
 
 void CMainFrame::CreateMenus()
 {
-    m_pFileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    AddCommand(m_pFileMenu, QStringLiteral("&Open"), ID_FILE_OPEN, QStringLiteral("Open ROM File"));
-    m_pExitItem = AddCommand(m_pFileMenu, QStringLiteral("E&xit"), ID_APP_EXIT,
-                             QStringLiteral("Quit the application; prompts to save documents"));
-    UpdateRecentFileItems();
-    connect(m_pFileMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateRecentFileItems);
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    AddCommand(fileMenu, QStringLiteral("&Open"), ID_FILE_OPEN, QStringLiteral("Open ROM File"));
+    QAction* exitItem = AddCommand(fileMenu, QStringLiteral("E&xit"), ID_APP_EXIT,
+                                   QStringLiteral("Quit the application; prompts to save documents"));
+    m_pRecentFiles = new CRecentFiles(*fileMenu, *exitItem, ID_FILE_MRU_FILE1, m_settings, m_shell,
+                                      [this](const QString& file) { OpenRom(file); });
 
     // The Edit commands have no handler: their items are disabled and their keys do nothing.
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -205,7 +179,10 @@ void CMainFrame::CreateMenus()
     statusBarItem->setCheckable(true);
     statusBarItem->setChecked(true);
     AddScalingItems(view);
-    AddInputSettingsItem(view);
+    view->addSeparator();
+    AddCommand(view, QStringLiteral("&Input Settings..."), ID_VIEW_INPUT_SETTINGS,
+               QStringLiteral("Choose the keys and controller buttons of both joypads"),
+               [this] { m_pInput->ShowInputSettings(); });
 
     CreateEmulationMenu();
 
@@ -270,8 +247,17 @@ void CMainFrame::OnCommand(int id)
     case ID_VIEW_STATUS_BAR:
         ToggleStatusBar();
         break;
+    case ID_EDIT_UNDO:
+    case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
+        // No handler: their items are disabled and their keys do nothing.
+        break;
     default:
-        OnEmulationCommand(id);
+        // The commands added since connect their actions directly.
+        if (QAction* action = CommandAction(id)) {
+            action->trigger();
+        }
         break;
     }
 }
@@ -289,7 +275,22 @@ void CMainFrame::ShowAboutBox()
     box.exec();
 }
 
-void CMainFrame::AttachAudio(CSdlAudioOutput* audio)
+void CMainFrame::ShowStatus(const QString& text)
+{
+    statusBar()->showMessage(text, STATUS_MESSAGE_MS);
+}
+
+void CMainFrame::OnStopped(uint8_t opcode, uint16_t pc)
+{
+    ShowStatus(QStringLiteral("Stopped: undefined opcode $%1 at $%2").arg(Hex(opcode, 2), Hex(pc, 4)));
+}
+
+void CMainFrame::OnScreenshotSaved(const char* file)
+{
+    ShowStatus(QStringLiteral("Screenshot saved in ") + QDir::current().absoluteFilePath(QFile::decodeName(file)));
+}
+
+void CMainFrame::AttachAudio(CSdlAudioOutput* audio, bool muted)
 {
     m_pAudio = audio;
     m_pViewMenu->addSeparator();
@@ -297,7 +298,7 @@ void CMainFrame::AttachAudio(CSdlAudioOutput* audio)
     m_pSoundItem->setStatusTip(QStringLiteral("Play the game's sound"));
     m_pSoundItem->setCheckable(true);
     m_pSoundItem->setEnabled(audio != nullptr);
-    m_pSoundItem->setChecked(audio != nullptr && m_settings.SoundOn());
+    m_pSoundItem->setChecked(audio != nullptr && m_settings.SoundOn() && !muted);
     connect(m_pSoundItem, &QAction::toggled, this, [this](bool on) {
         m_settings.SetSoundOn(on);
         UpdateSound();
@@ -316,13 +317,18 @@ void CMainFrame::UpdateSound()
 void CMainFrame::AttachDisplay(CQtDisplayDevice& display)
 {
     display.SetPresentedHandler([this](const CSurface& primary, bool shown) {
-        m_pKeyFilter->EndFrame();
-        RecordFrame();
+        m_pInput->EndFrame();
+        m_pRecording->OnFrame();
         if (shown) {
             m_pView->ShowFrame(primary);
         }
     });
     display.SetModeHandler([this](bool fullScreen) { RequestFullScreen(fullScreen); });
+}
+
+void CMainFrame::AfterEvents()
+{
+    m_pInput->PollGamepads();
 }
 
 void CMainFrame::RequestFullScreen(bool fullScreen)
@@ -396,75 +402,23 @@ void CMainFrame::dropEvent(QDropEvent* event)
 bool CMainFrame::OpenRom(const QString& file)
 {
     // A recording belongs to one cartridge: opening one ends it.
-    StopRecording();
+    m_pRecording->Stop();
     if (!m_app.PowerOn(QFile::encodeName(file).toStdString())) {
         return false;
     }
-    AddRecentFile(file);
+    m_pRecentFiles->Add(file);
+    m_pEmulation->OnPoweredOn();
     return true;
 }
 
 void CMainFrame::OpenChosenRom()
 {
-    StopRecording();
+    m_pRecording->Stop();
     const std::string opened = m_app.OnFileOpen();
     if (!opened.empty()) {
-        AddRecentFile(QFile::decodeName(opened.c_str()));
+        m_pRecentFiles->Add(QFile::decodeName(opened.c_str()));
+        m_pEmulation->OnPoweredOn();
     }
-}
-
-void CMainFrame::AddRecentFile(const QString& file)
-{
-    const QString path = QFileInfo(file).absoluteFilePath();
-    QStringList files = m_settings.RecentFiles();
-    files.removeAll(path);
-    files.prepend(path);
-    m_settings.SetRecentFiles(files);
-    UpdateRecentFileItems();
-}
-
-void CMainFrame::OpenRecentFile(const QString& file)
-{
-    if (QFileInfo::exists(file)) {
-        OpenRom(file);
-        return;
-    }
-    QStringList files = m_settings.RecentFiles();
-    files.removeAll(file);
-    m_settings.SetRecentFiles(files);
-    UpdateRecentFileItems();
-    m_shell.ShowMessage(QStringLiteral("%1 no longer exists. It has been removed from the recent files.")
-                            .arg(QDir::toNativeSeparators(file))
-                            .toStdString());
-}
-
-void CMainFrame::UpdateRecentFileItems()
-{
-    for (QAction* item : m_recentItems) {
-        m_pFileMenu->removeAction(item);
-        item->deleteLater();
-    }
-    m_recentItems.clear();
-    QStringList files = m_settings.RecentFiles();
-    const qsizetype missing = files.removeIf([](const QString& file) { return !QFileInfo::exists(file); });
-    if (missing != 0) {
-        m_settings.SetRecentFiles(files);
-    }
-    if (files.isEmpty()) {
-        return;
-    }
-    m_recentItems << m_pFileMenu->insertSeparator(m_pExitItem);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        const QString file = files[i];
-        const QString shown = fontMetrics().elidedText(QDir::toNativeSeparators(file), Qt::ElideMiddle,
-                                                       fontMetrics().averageCharWidth() * RECENT_FILE_CHARS);
-        QAction* item = NewCommand(QStringLiteral("&%1 %2").arg(i + 1).arg(QString(shown).replace('&', "&&")),
-                                   ID_FILE_MRU_FILE1 + static_cast<int>(i), QStringLiteral("Open ") + file,
-                                   [this, file] { OpenRecentFile(file); });
-        m_pFileMenu->insertAction(m_pExitItem, item);
-        m_recentItems << item;
-    }
-    m_recentItems << m_pFileMenu->insertSeparator(m_pExitItem);
 }
 
 void CMainFrame::AddScalingItems(QMenu* view)
@@ -494,48 +448,24 @@ void CMainFrame::SetPixelAspect(bool on)
     m_pView->SetPixelAspect(on);
 }
 
-void CMainFrame::AddInputSettingsItem(QMenu* view)
-{
-    view->addSeparator();
-    AddCommand(view, QStringLiteral("&Input Settings..."), ID_VIEW_INPUT_SETTINGS,
-               QStringLiteral("Choose the keys and controller buttons of both joypads"),
-               [this] { ShowInputSettings(); });
-}
-
-void CMainFrame::ShowInputSettings()
-{
-    CInputDialog::PadMaps pads;
-    for (int port = 0; port < CGamepads::PORT_COUNT; ++port) {
-        pads[port] = m_pGamepads->GetButtonMap(port);
-    }
-    CInputDialog dialog(m_app.Keyboard().KeyMap(), pads, m_shell, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    m_app.Keyboard().SetKeyMap(dialog.KeyMap());
-    m_settings.SetKeyMap(dialog.KeyMap());
-    pads = dialog.PadButtons();
-    for (int port = 0; port < CGamepads::PORT_COUNT; ++port) {
-        m_pGamepads->SetButtonMap(port, pads[port]);
-        m_settings.SetPadButtons(port, pads[port]);
-    }
-}
-
 void CMainFrame::CreateEmulationMenu()
 {
     QMenu* emulation = menuBar()->addMenu(QStringLiteral("E&mulation"));
     QAction* pause = AddCommand(emulation, QStringLiteral("&Pause\tPause"), ID_EMULATION_PAUSE,
-                                QStringLiteral("Hold the game still, or let it run on"));
+                                QStringLiteral("Hold the game still, or let it run on"),
+                                [this] { m_pEmulation->TogglePause(); });
     pause->setCheckable(true);
     pause->setShortcut(QKeySequence(Qt::Key_Pause));
     AddCommand(emulation, QStringLiteral("&Reset"), ID_EMULATION_RESET,
-               QStringLiteral("Power the game on again from its cartridge"));
+               QStringLiteral("Power the game on again from its cartridge"), [this] { m_pEmulation->Reset(); });
     emulation->addSeparator();
     QAction* save = AddCommand(emulation, QStringLiteral("&Save State\tF5"), ID_EMULATION_SAVE_STATE,
-                               QStringLiteral("Save the game's state in the current slot"));
+                               QStringLiteral("Save the game's state in the current slot"),
+                               [this] { m_pEmulation->SaveState(); });
     save->setShortcut(QKeySequence(Qt::Key_F5));
     QAction* load = AddCommand(emulation, QStringLiteral("&Load State\tF7"), ID_EMULATION_LOAD_STATE,
-                               QStringLiteral("Load the game's state from the current slot"));
+                               QStringLiteral("Load the game's state from the current slot"),
+                               [this] { m_pEmulation->LoadState(); });
     load->setShortcut(QKeySequence(Qt::Key_F7));
     // The menu bar is hidden in full screen, and so would be the shortcuts of its menus.
     addActions({pause, save, load});
@@ -543,13 +473,15 @@ void CMainFrame::CreateEmulationMenu()
     emulation->addSeparator();
     // Tab is held rather than pressed: the key filter reports it, so it is no shortcut.
     AddCommand(emulation, QStringLiteral("&Fast-Forward\tTab"), ID_EMULATION_FAST_FORWARD,
-               QStringLiteral("Run the game as fast as it goes; hold Tab for as long as wanted"))
+               QStringLiteral("Run the game as fast as it goes; hold Tab for as long as wanted"),
+               [this] { m_pEmulation->SetFastForward(!m_pEmulation->IsFastForward()); })
         ->setCheckable(true);
     emulation->addSeparator();
     AddCommand(emulation, QStringLiteral("Record &Input..."), ID_EMULATION_RECORD,
-               QStringLiteral("Record the joypad as an input script for velocanth-headless"));
+               QStringLiteral("Record the joypad as an input script for velocanth-headless"),
+               [this] { m_pRecording->Start(); });
     AddCommand(emulation, QStringLiteral("S&top Recording"), ID_EMULATION_STOP_RECORDING,
-               QStringLiteral("Stop recording and write the input script"))
+               QStringLiteral("Stop recording and write the input script"), [this] { m_pRecording->Stop(); })
         ->setEnabled(false);
 }
 
@@ -557,220 +489,30 @@ QMenu* CMainFrame::CreateSlotMenu(QMenu* parent)
 {
     auto* slotMenu = new QMenu(QStringLiteral("S&lot"), parent);
     auto* group = new QActionGroup(slotMenu);
-    for (int slot = 1; slot <= STATE_SLOTS; ++slot) {
+    for (int slot = 1; slot <= CEmulationCommands::STATE_SLOTS; ++slot) {
         QAction* item = AddCommand(slotMenu, QStringLiteral("Slot &%1").arg(slot), ID_EMULATION_SLOT_1 + slot - 1,
-                                   QStringLiteral("Save and load states in slot %1").arg(slot));
+                                   QStringLiteral("Save and load states in slot %1").arg(slot),
+                                   [this, slot] { m_pEmulation->SelectStateSlot(slot); });
         item->setCheckable(true);
-        item->setChecked(slot == m_nStateSlot);
+        item->setChecked(slot == m_pEmulation->StateSlot());
         group->addAction(item);
     }
     return slotMenu;
 }
 
-void CMainFrame::OnEmulationCommand(int id)
-{
-    switch (id) {
-    case ID_EMULATION_PAUSE:
-        TogglePause();
-        break;
-    case ID_EMULATION_RESET:
-        ResetMachine();
-        break;
-    case ID_EMULATION_SAVE_STATE:
-        SaveStateToSlot();
-        break;
-    case ID_EMULATION_LOAD_STATE:
-        LoadStateFromSlot();
-        break;
-    case ID_EMULATION_FAST_FORWARD:
-        SetFastForward(!m_shell.IsFastForward());
-        break;
-    case ID_EMULATION_RECORD:
-        StartRecording();
-        break;
-    case ID_EMULATION_STOP_RECORDING:
-        StopRecording();
-        break;
-    default:
-        if (id >= ID_EMULATION_SLOT_1 && id < ID_EMULATION_SLOT_1 + STATE_SLOTS) {
-            SelectStateSlot(id - ID_EMULATION_SLOT_1 + 1);
-        }
-        break;
-    }
-}
-
-void CMainFrame::HoldWhileOpen(QMenu* menu)
-{
-    connect(menu, &QMenu::aboutToShow, this, [this] {
-        ++m_nMenusOpen;
-        UpdateHold();
-    });
-    connect(menu, &QMenu::aboutToHide, this, [this] {
-        --m_nMenusOpen;
-        UpdateHold();
-    });
-}
-
-void CMainFrame::UpdateHold()
-{
-    m_app.SetPaused(m_bPaused || m_nMenusOpen > 0);
-}
-
-void CMainFrame::TogglePause()
-{
-    m_bPaused = !m_bPaused;
-    CommandAction(ID_EMULATION_PAUSE)->setChecked(m_bPaused);
-    UpdateHold();
-    UpdateMessagePane();
-}
-
-void CMainFrame::ResetMachine()
-{
-    if (!m_app.HasCartridge()) {
-        m_shell.ShowStatus("Cannot reset: no game is running");
-        return;
-    }
-    // An image that cannot be read again has had its message from the power-on.
-    if (!m_app.Reset()) {
-        return;
-    }
-    // A recording goes on from the power-on.
-    if (m_recorder.IsRecording()) {
-        m_recorder.Restart(0, PortOneButtons(), {});
-    }
-    m_shell.ShowStatus("Reset");
-}
-
-QString CMainFrame::StateSlotPath(uint64_t cartridgeHash, int slot)
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/states/%1/slot%2.state").arg(cartridgeHash, 16, 16, QLatin1Char('0')).arg(slot);
-}
-
-void CMainFrame::SaveStateToSlot()
-{
-    const std::string failure = "Cannot save the state in slot " + std::to_string(m_nStateSlot) + ": ";
-    if (!m_app.HasCartridge()) {
-        m_shell.ShowStatus(failure + "no game is running");
-        return;
-    }
-    const QString path = StateSlotPath(m_app.CartridgeHash(), m_nStateSlot);
-    const QString folder = QFileInfo(path).absolutePath();
-    std::string error;
-    if (!QDir().mkpath(folder)) {
-        m_shell.ShowStatus(failure + "cannot create the folder " + QFile::encodeName(folder).toStdString());
-    } else if (!m_app.SaveStateFile(QFile::encodeName(path).toStdString(), error)) {
-        m_shell.ShowStatus(failure + error);
-    } else {
-        m_shell.ShowStatus("State saved in slot " + std::to_string(m_nStateSlot));
-    }
-}
-
-void CMainFrame::LoadStateFromSlot()
-{
-    const std::string failure = "Cannot load the state from slot " + std::to_string(m_nStateSlot) + ": ";
-    if (!m_app.HasCartridge()) {
-        m_shell.ShowStatus(failure + "no game is running");
-        return;
-    }
-    const QString path = StateSlotPath(m_app.CartridgeHash(), m_nStateSlot);
-    std::string error;
-    if (!QFileInfo::exists(path)) {
-        m_shell.ShowStatus(failure + "the slot is empty");
-    } else if (!m_app.LoadStateFile(QFile::encodeName(path).toStdString(), error)) {
-        m_shell.ShowStatus(failure + error);
-    } else {
-        // A recording goes on from the loaded state.
-        if (m_recorder.IsRecording()) {
-            m_recorder.Restart(m_app.Frames(), PortOneButtons(), m_app.SaveState());
-        }
-        m_shell.ShowStatus("State loaded from slot " + std::to_string(m_nStateSlot));
-    }
-}
-
-void CMainFrame::SelectStateSlot(int slot)
-{
-    m_nStateSlot = slot;
-    CommandAction(ID_EMULATION_SLOT_1 + slot - 1)->setChecked(true);
-}
-
-void CMainFrame::SetFastForward(bool fastForward)
-{
-    m_shell.SetFastForward(fastForward);
-    CommandAction(ID_EMULATION_FAST_FORWARD)->setChecked(fastForward);
-    UpdateSound();
-    UpdateMessagePane();
-}
-
-void CMainFrame::StartRecording()
-{
-    std::string path;
-    if (!m_app.HasCartridge()) {
-        m_shell.ShowStatus("Cannot record: no game is running");
-        return;
-    }
-    if (m_recorder.IsRecording() || !m_shell.ChooseRecordingFile(path)) {
-        return;
-    }
-    // From here the keys reach the game only at presents, as the script will replay them.
-    m_pKeyFilter->SetLatched(true);
-    m_recorder.Start(path, m_app.Frames(), PortOneButtons(), m_app.SaveState());
-    UpdateEmulationItems();
-    m_shell.ShowStatus("Recording the input into " + path);
-}
-
-void CMainFrame::StopRecording()
-{
-    if (!m_recorder.IsRecording()) {
-        return;
-    }
-    m_pKeyFilter->SetLatched(false);
-    std::string error;
-    if (m_recorder.Stop(error)) {
-        m_shell.ShowStatus("Recording saved in " + m_recorder.Path());
-    } else {
-        m_shell.ShowStatus("Cannot save the recording: " + error);
-    }
-    UpdateEmulationItems();
-}
-
-void CMainFrame::RecordFrame()
-{
-    if (m_recorder.IsRecording()) {
-        m_recorder.Record(m_app.Frames(), PortOneButtons());
-    }
-}
-
-uint8_t CMainFrame::PortOneButtons() const
-{
-    // The keyboard copies the key source's state before each instruction; taking the copy
-    // now changes nothing the game sees.
-    CKeyboard& keyboard = m_app.Keyboard();
-    keyboard.Poll();
-    uint8_t buttons = 0;
-    for (uint8_t key = NES_KEY_A; key <= NES_KEY_RIGHT; ++key) {
-        if (keyboard.IsKeyDown(key)) {
-            buttons |= static_cast<uint8_t>(1u << (key - NES_KEY_A));
-        }
-    }
-    return buttons;
-}
-
 void CMainFrame::UpdateEmulationItems()
 {
-    CommandAction(ID_EMULATION_RECORD)->setEnabled(!m_recorder.IsRecording());
-    CommandAction(ID_EMULATION_STOP_RECORDING)->setEnabled(m_recorder.IsRecording());
-    UpdateMessagePane();
-}
-
-void CMainFrame::UpdateMessagePane()
-{
+    const bool recording = m_pRecording->IsRecording();
+    CommandAction(ID_EMULATION_PAUSE)->setChecked(m_pEmulation->IsPaused());
+    CommandAction(ID_EMULATION_FAST_FORWARD)->setChecked(m_pEmulation->IsFastForward());
+    CommandAction(ID_EMULATION_RECORD)->setEnabled(!recording);
+    CommandAction(ID_EMULATION_STOP_RECORDING)->setEnabled(recording);
     QString text = QStringLiteral("Ready");
-    if (m_bPaused) {
+    if (m_pEmulation->IsPaused()) {
         text = QStringLiteral("Paused");
-    } else if (m_shell.IsFastForward()) {
+    } else if (m_pEmulation->IsFastForward()) {
         text = QStringLiteral("Fast-forward");
-    } else if (m_recorder.IsRecording()) {
+    } else if (recording) {
         text = QStringLiteral("Recording");
     }
     m_pMessagePane->setText(text);

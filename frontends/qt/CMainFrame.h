@@ -2,31 +2,31 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
-#include <QTimer>
 #include <array>
-#include <cstdint>
 #include <functional>
-#include <memory>
 
-#include "qt/CInputRecorder.h"
+#include "machine/IMachineEvents.h"
+#include "qt/IMainWindow.h"
 
-class CGamepads;
+class CDesktopInput;
+class CEmulationCommands;
 class CKeySource;
 class CNesApp;
 class CNesView;
 class CQtDisplayDevice;
-class CSdlAudioOutput;
-class CQtKeyFilter;
 class CQtShell;
+class CRecentFiles;
+class CRecordingSession;
+class CSdlAudioOutput;
 class CSettings;
 class QLabel;
 class QMenu;
 
 // The main window: the menus, the shortcuts, the status bar with its message pane and lock
-// indicators, and the view. Commands go to the machine (open, display switch) or are
-// handled here (exit, status bar, About box, and the Emulation menu's pause, reset, save
-// states, fast-forward and input recording).
-class CMainFrame : public QMainWindow {
+// indicators, the view, dropped files and full screen. The recent files, the emulation
+// commands, the recording and the input each have a class of their own; the window puts
+// their items in its menus and shows what they report.
+class CMainFrame : public QMainWindow, public IMainWindow, public IMachineEvents {
     Q_OBJECT
 public:
     // Command identifiers.
@@ -55,33 +55,29 @@ public:
         ID_VIEW_PIXEL_ASPECT = 32901,
         ID_VIEW_INPUT_SETTINGS = 32902,
     };
-    static constexpr int STATE_SLOTS = 9;
 
     // The settings give the window its rectangle, the display scaling, the key and controller
     // bindings and the recent files, and keep every change.
     CMainFrame(CNesApp& app, CQtShell& shell, CKeySource& keys, CSettings& settings);
-    // A recording still running is saved.
     ~CMainFrame() override;
 
     // View > Sound switches the sound on and off (remembered); without an audio device
-    // (null) the item is there but disabled.
-    void AttachAudio(CSdlAudioOutput* audio);
+    // (null) the item is there but disabled. Muted, the sound starts off whatever the
+    // settings say, and the setting is left as it was.
+    void AttachAudio(CSdlAudioOutput* audio, bool muted = false);
 
     // Shows the display's presented frames in the view and follows its presentation mode.
     void AttachDisplay(CQtDisplayDevice& display);
 
     CNesView* View() const { return m_pView; }
-    CQtKeyFilter* KeyFilter() const { return m_pKeyFilter; }
-    CGamepads& Gamepads() const { return *m_pGamepads; }
-    // Reads the game controllers into the joypads: at every event pump while a game runs, and
-    // a few times a second while none does. Pads read only while the window has the focus.
-    void PollGamepads();
+    CDesktopInput& Input() const { return *m_pInput; }
+    CEmulationCommands& Emulation() const { return *m_pEmulation; }
     // The action that carries a command; null for an unknown identifier.
     QAction* CommandAction(int id) const;
     void OnCommand(int id);
 
     // Powers the machine on from a cartridge; when that worked, the file goes first in the
-    // recent files. False when the cartridge could not be used.
+    // recent files and the game runs. False when the cartridge could not be used.
     bool OpenRom(const QString& file);
     // Keeps the window's rectangle outside full screen in the settings.
     void SaveWindowRect();
@@ -89,16 +85,18 @@ public:
     // The display's mode: recorded at once, applied to the window by ApplyDisplayMode at the
     // next event pump, so a power-on that leaves and re-enters full screen does not flicker.
     void RequestFullScreen(bool fullScreen);
-    void ApplyDisplayMode();
 
-    // The frame rectangle the window has, or returns to, outside full screen.
-    QRect WindowRect();
-    void SetWindowRect(const QRect& rect);
+    // IMainWindow
+    QWidget& Widget() override { return *this; }
+    void ShowStatus(const QString& text) override;
+    QRect WindowRect() override;
+    void SetWindowRect(const QRect& rect) override;
+    void ApplyDisplayMode() override;
+    void AfterEvents() override;
 
-    // Where the state of slot 1 to 9 is kept for a cartridge: the user's data folder, then
-    // states/<cartridge hash in hex>/slotN.state.
-    static QString StateSlotPath(uint64_t cartridgeHash, int slot);
-    int StateSlot() const { return m_nStateSlot; }
+    // IMachineEvents
+    void OnStopped(uint8_t opcode, uint16_t pc) override;
+    void OnScreenshotSaved(const char* file) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,62 +115,29 @@ private:
     void ShowAboutBox();
     // Sound plays while View > Sound is checked and the game is not fast-forwarding.
     void UpdateSound();
-    void CreateGamepads();
-    void ApplySettings();
     void RestoreWindowRect();
-
     void OpenChosenRom();
-    void AddRecentFile(const QString& file);
-    void OpenRecentFile(const QString& file);
-    // Shows the recent files that still exist between Open and Exit, forgetting the others.
-    void UpdateRecentFileItems();
 
     void AddScalingItems(QMenu* view);
     void SetIntegerScaling(bool on);
     void SetPixelAspect(bool on);
 
-    void AddInputSettingsItem(QMenu* view);
-    void ShowInputSettings();
-
-    // The Emulation menu.
     void CreateEmulationMenu();
     QMenu* CreateSlotMenu(QMenu* parent);
-    void OnEmulationCommand(int id);
-    // Every menu holds the emulation still while it is open.
-    void HoldWhileOpen(QMenu* menu);
-    void UpdateHold();
-    void TogglePause();
-    void ResetMachine();
-    void SaveStateToSlot();
-    void LoadStateFromSlot();
-    void SelectStateSlot(int slot);
-    void SetFastForward(bool fastForward);
-    void StartRecording();
-    void StopRecording();
-    // After each present: the frame's buttons go into the recording.
-    void RecordFrame();
-    // The buttons of port 1 as the game reads them now, bit n for logical key n + 1.
-    uint8_t PortOneButtons() const;
+    // The Emulation menu's check marks and items, and the message pane's idle text: Paused,
+    // Fast-forward, Recording or Ready.
     void UpdateEmulationItems();
-    // The message pane's idle text: Paused, Fast-forward, Recording or Ready.
-    void UpdateMessagePane();
 
     CNesApp& m_app;
     CQtShell& m_shell;
     CSettings& m_settings;
     CNesView* m_pView = nullptr;
-    CQtKeyFilter* m_pKeyFilter = nullptr;
+    CDesktopInput* m_pInput = nullptr;
+    CRecordingSession* m_pRecording = nullptr;
+    CEmulationCommands* m_pEmulation = nullptr;
+    CRecentFiles* m_pRecentFiles = nullptr;
     QLabel* m_pMessagePane = nullptr;
-    QMenu* m_pFileMenu = nullptr;
-    QAction* m_pExitItem = nullptr;
-    QList<QAction*> m_recentItems;
-    std::unique_ptr<CGamepads> m_pGamepads;
-    QTimer m_padTimer;
     std::array<QLabel*, 3> m_indicators{};
-    bool m_bPaused = false;
-    int m_nMenusOpen = 0;
-    int m_nStateSlot = 1;
-    CInputRecorder m_recorder;
     bool m_bFullScreen = false;
     bool m_bStatusBarShown = true;
     QMenu* m_pViewMenu = nullptr;

@@ -1,10 +1,8 @@
 #include "qt/CQtDisplayDevice.h"
 
-#include "qt/CQtShell.h"
-
 void CQtDisplayDevice::OnPresented(const CSurface& primary)
 {
-    const bool shown = m_shell.OnFramePresented();
+    const bool shown = m_pace();
     if (m_onPresented) {
         m_onPresented(primary, shown);
     }

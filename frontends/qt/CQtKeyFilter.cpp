@@ -76,8 +76,13 @@ constexpr quint32 NUM_LOCK_MASK = 0x10;
 
 }  // namespace
 
-CQtKeyFilter::CQtKeyFilter(CKeySource& keys, QWidget& window, std::function<bool()> isRunning)
-    : QObject(&window), m_keys(keys), m_window(window), m_isRunning(std::move(isRunning))
+CQtKeyFilter::CQtKeyFilter(CKeySource& keys, QWidget& window, std::function<bool()> isRunning,
+                           std::function<bool()> isExecuting)
+    : QObject(&window),
+      m_keys(keys),
+      m_window(window),
+      m_isRunning(std::move(isRunning)),
+      m_isExecuting(std::move(isExecuting))
 {
 }
 
@@ -178,6 +183,10 @@ void CQtKeyFilter::SetKey(uint8_t code, bool down)
     m_down.set(code, down);
     if (down) {
         m_pressedThisFrame.set(code);
+    } else if (!m_isExecuting()) {
+        // No frame will end to let a tap go: a key pressed while nothing runs (Escape while
+        // paused) must not act once the game runs again.
+        m_pressedThisFrame.reset(code);
     }
     // A key pressed in this frame is let go when the frame ends.
     if (!m_bLatched && (down || !m_pressedThisFrame.test(code))) {

@@ -16,7 +16,10 @@ class QWidget;
 class CQtKeyFilter : public QObject {
     Q_OBJECT
 public:
-    CQtKeyFilter(CKeySource& keys, QWidget& window, std::function<bool()> isRunning);
+    // isRunning: a game is in the machine (Alt belongs to it). isExecuting: it runs now, not
+    // paused; a key tapped while nothing runs is let go at once and never acts later.
+    CQtKeyFilter(CKeySource& keys, QWidget& window, std::function<bool()> isRunning,
+                 std::function<bool()> isExecuting);
 
     // The DirectInput code of a key: by its X key code (the evdev code plus 8, as xcb and
     // Wayland report it), or by its Qt key where the platform gives no key code; 0 for a key
@@ -56,6 +59,7 @@ private:
     CKeySource& m_keys;
     QWidget& m_window;
     std::function<bool()> m_isRunning;
+    std::function<bool()> m_isExecuting;
     bool m_bScrollLock = false;
     bool m_bLatched = false;
     bool m_bFastForwardHeld = false;

@@ -4,11 +4,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStatusBar>
 #include <QStringList>
 #include <thread>
 
-#include "qt/CMainFrame.h"
 #include "qt/QtText.h"
 
 namespace {
@@ -23,8 +21,6 @@ constexpr int OFFERS_PER_CLOCK_CHECK = 16;
 
 const QString ROM_FILTER = QStringLiteral("NES Roms(*.nes)");
 const QString RECORDING_FILTER = QStringLiteral("Input scripts (*.txt)");
-// How long a status message stays.
-constexpr int STATUS_MESSAGE_MS = 5000;
 
 QString FromUtf8(std::string_view text)
 {
@@ -52,9 +48,10 @@ CQtShell::CQtShell()
     m_paceTimer.setTimerType(Qt::PreciseTimer);
 }
 
-void CQtShell::SetMainFrame(CMainFrame* frame)
+void CQtShell::SetMainWindow(IMainWindow* window)
 {
-    m_pFrame = frame;
+    m_pWindow = window;
+    m_pWidget = window ? &window->Widget() : nullptr;
 }
 
 void CQtShell::ShowMessage(std::string_view text)
@@ -69,14 +66,14 @@ void CQtShell::ShowFailure(std::string_view text)
 
 void CQtShell::ShowBox(QMessageBox::Icon icon, const QString& caption, std::string_view text)
 {
-    QMessageBox box(icon, caption, FromUtf8(text), QMessageBox::Ok, m_pFrame);
+    QMessageBox box(icon, caption, FromUtf8(text), QMessageBox::Ok, Parent());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 
 bool CQtShell::ChooseRomFile(std::string& path)
 {
-    QFileDialog dialog(m_pFrame, QStringLiteral("Open"), m_strLastFolder, ROM_FILTER);
+    QFileDialog dialog(Parent(), QStringLiteral("Open"), m_strLastFolder, ROM_FILTER);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return RunFileDialog(dialog, m_strLastFolder, path);
@@ -84,14 +81,14 @@ bool CQtShell::ChooseRomFile(std::string& path)
 
 void CQtShell::ShowStatus(std::string_view text)
 {
-    if (m_pFrame) {
-        m_pFrame->statusBar()->showMessage(FromUtf8(text), STATUS_MESSAGE_MS);
+    if (m_pWidget) {
+        m_pWindow->ShowStatus(FromUtf8(text));
     }
 }
 
 bool CQtShell::ChooseRecordingFile(std::string& path)
 {
-    QFileDialog dialog(m_pFrame, QStringLiteral("Record Input"), m_strRecordingFolder, RECORDING_FILTER);
+    QFileDialog dialog(Parent(), QStringLiteral("Record Input"), m_strRecordingFolder, RECORDING_FILTER);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     return RunFileDialog(dialog, m_strRecordingFolder, path);
@@ -111,27 +108,28 @@ void CQtShell::SetFastForward(bool fastForward)
 
 Rect CQtShell::GetWindowRect() const
 {
-    if (!m_pFrame) {
+    if (!m_pWidget) {
         return Rect{};
     }
-    const QRect rect = m_pFrame->WindowRect();
+    const QRect rect = m_pWindow->WindowRect();
     return Rect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 void CQtShell::SetWindowRect(const Rect& rect)
 {
-    if (m_pFrame) {
-        m_pFrame->SetWindowRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    if (m_pWidget) {
+        m_pWindow->SetWindowRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
     }
 }
 
 void CQtShell::DestroyMainWindow()
 {
-    if (m_pFrame) {
-        // The frame object stays with its owner until the program ends; the window is gone.
-        CMainFrame* frame = m_pFrame;
-        m_pFrame = nullptr;
-        frame->hide();
+    if (m_pWidget) {
+        // The window object stays with its owner until the program ends; the window is gone.
+        QWidget* widget = m_pWidget;
+        m_pWidget = nullptr;
+        m_pWindow = nullptr;
+        widget->hide();
     }
     PostQuit(0);
 }
@@ -143,10 +141,13 @@ void CQtShell::PostQuit(int code)
 
 bool CQtShell::TakeEvents(bool wait, int& code)
 {
+    if (wait != m_bHeld) {
+        SetHeld(wait);
+    }
     if (!m_quit.IsPosted()) {
         if (wait) {
-            if (m_pFrame) {
-                m_pFrame->ApplyDisplayMode();
+            if (m_pWidget) {
+                m_pWindow->ApplyDisplayMode();
             }
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         } else if (m_bFramePresented) {
@@ -165,14 +166,22 @@ bool CQtShell::TakeEvents(bool wait, int& code)
     return !m_quit.Take(code);
 }
 
+void CQtShell::SetHeld(bool held)
+{
+    m_bHeld = held;
+    if (m_onHold) {
+        m_onHold(held);
+    }
+}
+
 void CQtShell::PumpEvents()
 {
-    if (m_pFrame) {
-        m_pFrame->ApplyDisplayMode();
+    if (m_pWidget) {
+        m_pWindow->ApplyDisplayMode();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (m_pFrame) {
-        m_pFrame->PollGamepads();
+    if (m_pWidget) {
+        m_pWindow->AfterEvents();
     }
     m_nextPump = Clock::now() + PUMP_INTERVAL;
 }

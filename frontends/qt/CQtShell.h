@@ -5,22 +5,27 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "machine/CRunStatistics.h"
 #include "platform/CQuitMessage.h"
 #include "platform/IShell.h"
 #include "qt/CFramePacer.h"
+#include "qt/IMainWindow.h"
 
-class CMainFrame;
-
-// The shell on Qt: the main frame, both message boxes, the file chooser and the event pump of
+// The shell on Qt: the main window, both message boxes, the file chooser and the event pump of
 // the main loop. Events are taken at most about once a millisecond while a game runs and
 // always after a present, which is also where the game is paced to the NES frame rate.
 class CQtShell : public IShell {
 public:
+    // Told whether the machine holds still: true when the loop starts waiting for events (no
+    // game runs, or it is paused), false when it executes again.
+    using HoldHandler = std::function<void(bool held)>;
+
     CQtShell();
 
-    void SetMainFrame(CMainFrame* frame);
+    void SetMainWindow(IMainWindow* window);
+    void SetHoldHandler(HoldHandler handler) { m_onHold = std::move(handler); }
 
     void ShowMessage(std::string_view text) override;
     void ShowFailure(std::string_view text) override;
@@ -30,7 +35,7 @@ public:
     // Modal file chooser for the input script a recording writes; false when cancelled.
     bool ChooseRecordingFile(std::string& path);
 
-    bool HasMainWindow() const override { return !m_pFrame.isNull(); }
+    bool HasMainWindow() const override { return !m_pWidget.isNull(); }
     Rect GetWindowRect() const override;
     void SetWindowRect(const Rect& rect) override;
     // Hides the main frame for good and posts the quit message.
@@ -60,8 +65,15 @@ private:
     void PumpEvents();
     // Takes events until the next frame is due.
     void WaitForNextFrame();
+    void SetHeld(bool held);
+    // The window's parent for boxes; null once it is gone.
+    QWidget* Parent() const { return m_pWidget.data(); }
 
-    QPointer<CMainFrame> m_pFrame;
+    IMainWindow* m_pWindow = nullptr;
+    // Follows the window's widget, so that a window destroyed by its owner is seen as gone.
+    QPointer<QWidget> m_pWidget;
+    HoldHandler m_onHold;
+    bool m_bHeld = false;
     QString m_strLastFolder;
     QString m_strRecordingFolder;
     QTimer m_paceTimer;

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QStringList>
+#include <QDebug>
 #include <QSurfaceFormat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "qt/CCommandLine.h"
 #include "qt/CMainFrame.h"
@@ -17,7 +20,7 @@
 #include "qt/CQtShell.h"
 #include "qt/CSdlAudioOutput.h"
 #include "qt/CSettings.h"
-#include "sound/CSoundUnit.h"
+#include "sound/SoundTiming.h"
 
 namespace {
 
@@ -39,24 +42,45 @@ QStringList Arguments(int argc, char* argv[])
     return arguments;
 }
 
-// The sound through the default audio device; null, after one line on standard error, where
-// there is no device or sound server: the game then runs silent.
-std::unique_ptr<CSoundUnit> OpenSound(CSdlAudioOutput& audio, CNesApp& app)
+// The sound through the default audio device; false, after one line on standard error, where
+// there is no device or sound server (the device is closed again): the game then runs silent.
+bool OpenSound(CSdlAudioOutput& audio, CNesApp& app)
 {
     std::string error;
-    if (!audio.Open(error)) {
-        std::fprintf(stderr, "velocanth: no sound (%s)\n", error.c_str());
-        return nullptr;
+    if (audio.Open(error) && app.SetAudioSink(&audio, error)) {
+        return true;
     }
-    auto sound = std::make_unique<CSoundUnit>(audio, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME,
-                                              CNesApp::VBLANK_SCANLINE);
-    if (!sound->Open(CResampler::Mode::Adjustable, error)) {
-        std::fprintf(stderr, "velocanth: no sound (%s)\n", error.c_str());
-        return nullptr;
+    audio.Close();
+    std::fprintf(stderr, "velocanth: no sound (%s)\n", error.c_str());
+    return false;
+}
+
+// Qt's messages while the application starts, held back: where no display can be opened Qt
+// ends the process with several lines of its own, and one line of ours says it better.
+std::vector<QString> g_startMessages;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("velocanth: no display to open a window on (set DISPLAY or WAYLAND_DISPLAY; "
+                   "velocanth-headless runs without one)\n",
+                   stderr);
+        std::_Exit(EXIT_FAILURE);
     }
-    audio.SetSound(sound.get());
-    app.SetSound(sound.get());
-    return sound;
+    g_startMessages.push_back(message);
+}
+
+// The QApplication, or the process ends with status 1 where there is no display.
+std::unique_ptr<QApplication> StartApplication(int& argc, char* argv[])
+{
+    const QtMessageHandler previous = qInstallMessageHandler(HoldStartMessage);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const QString& message : g_startMessages) {
+        qWarning().noquote() << message;
+    }
+    g_startMessages.clear();
+    return application;
 }
 
 }  // namespace
@@ -73,7 +97,7 @@ int main(int argc, char* argv[])
     format.setSwapInterval(1);
     QSurfaceFormat::setDefaultFormat(format);
 
-    QApplication application(argc, argv);
+    const std::unique_ptr<QApplication> application = StartApplication(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("velocanth"));
     QApplication::setApplicationName(QStringLiteral("velocanth"));
     // The main loop ends through the quit message, not through Qt's own loop.
@@ -81,22 +105,22 @@ int main(int argc, char* argv[])
 
     CQtShell shell;
     shell.SetPacing(!EnvironmentFlag("VELOCANTH_NO_PACING"));
-    CQtDisplayDevice display(shell);
+    CQtDisplayDevice display([&shell] { return shell.OnFramePresented(); });
     CKeySource keys;
     auto app = std::make_unique<CNesApp>();
     app->SetPlatform(&shell, &display, &keys);
 
+    // Muted, the sound starts off but can be switched on.
     CSdlAudioOutput audio;
-    std::unique_ptr<CSoundUnit> sound;
-    if (!commandLine.Mute()) {
-        sound = OpenSound(audio, *app);
-    }
+    const bool sound = OpenSound(audio, *app);
+    // While the game holds still the device stops, and costs nothing.
+    shell.SetHoldHandler([&audio](bool held) { audio.SetHeld(held); });
 
     CSettings settings;
     CMainFrame frame(*app, shell, keys, settings);
-    shell.SetMainFrame(&frame);
+    shell.SetMainWindow(&frame);
     frame.AttachDisplay(display);
-    frame.AttachAudio(sound ? &audio : nullptr);
+    frame.AttachAudio(sound ? &audio : nullptr, commandLine.Mute());
     frame.show();
     const QString rom = commandLine.RomPath();
     if (!rom.isEmpty()) {
@@ -107,10 +131,12 @@ int main(int argc, char* argv[])
     if (EnvironmentFlag("VELOCANTH_STATS")) {
         shell.Statistics().Print(stderr, app->Instructions());
         if (sound) {
+            constexpr double samplesPerMs = OUTPUT_RATE_HZ / 1000.0;
             std::fprintf(stderr,
-                         "sound: underruns: %lld, frames dropped: %lld, queued ahead of a frame: %.1f ms on average\n",
+                         "sound: underruns: %lld, frames dropped: %lld, queued ahead of a frame: %.1f ms on average, "
+                         "target level at the end: %.1f ms\n",
                          static_cast<long long>(audio.Underruns()), static_cast<long long>(audio.DroppedFrames()),
-                         audio.AverageQueuedAhead() / 48.0);
+                         audio.AverageQueuedAhead() / samplesPerMs, audio.TargetLevel() / samplesPerMs);
         }
     }
     return code;

@@ -83,10 +83,17 @@ bool CAccurateMachine::RunFrame()
         if (!m_cpu.Step()) {
             return false;
         }
+        ++m_nInstructions;
     }
     m_bus.CatchUp();
     ++m_nFrames;
     return true;
+}
+
+uint8_t CAccurateMachine::PeekNameTable(uint16_t address) const
+{
+    const uint8_t* page = m_pBoard ? m_pBoard->PpuBanks().nameTable[(address >> 10) & 3] : nullptr;
+    return page ? page[address & (CPpuBanks::PAGE_SIZE - 1)] : 0;
 }
 
 void CAccurateMachine::SaveState(CStateWriter& writer) const

@@ -48,6 +48,13 @@ public:
     bool RunFrame();
     // Pictures completed since the power-on; a loaded state brings its own count.
     int64_t Frames() const { return m_nFrames; }
+    // Instructions executed since the power-on, for run statistics.
+    uint64_t Instructions() const { return m_nInstructions; }
+    // An automated entry point for test cartridges: the CPU goes on at pc with P and SP given.
+    void StartAt(uint16_t pc, uint8_t p, uint16_t sp)
+    {
+        m_cpu.SetRegisters(m_cpu.A(), m_cpu.X(), m_cpu.Y(), p, sp, pc);
+    }
 
     // 256 x 240 pixels: colour number in bits 0-5, colour emphasis in bits 6-8.
     const uint16_t* Picture() const { return m_ppu.Picture(); }
@@ -59,6 +66,8 @@ public:
     int64_t Cycles() const { return m_bus.Cycles(); }
     // RAM and cartridge memory as the CPU would read them, without touching anything.
     uint8_t Peek(uint16_t address) const { return m_bus.Peek(address); }
+    // A byte of the name tables $2000-$2FFF as the picture unit sees them.
+    uint8_t PeekNameTable(uint16_t address) const;
 
     // The machine's sections of a save state: its own (STATE_TAG: the frame count, the clock
     // and the ports), the CPU's and the picture unit's, the audio unit's (APU_TAG: its
@@ -91,6 +100,7 @@ private:
     CAccurateBus m_bus;
     CCycleCpu<CAccurateBus> m_cpu{m_bus};
     int64_t m_nFrames = 0;
+    uint64_t m_nInstructions = 0;
 };
 
 struct CAccurateMachine::CStaged {

@@ -176,15 +176,14 @@ void CScreen::PresentPicture(const uint16_t* pixels)
     m_pDevice->Show(*m_pPicture);
 }
 
-void CScreen::SaveScreenshot()
+bool CScreen::SaveScreenshot()
 {
-    if (m_pPicture && m_pShell && m_pDevice) {
-        SaveSurfaceBitmap(*m_pDevice, *m_pShell, *m_pPicture, nullptr, "screenshot.bmp");
-        return;
+    if (m_pPicture) {
+        return m_pShell && m_pDevice &&
+               SaveSurfaceBitmap(*m_pDevice, *m_pShell, *m_pPicture, nullptr, SCREENSHOT_FILE) != 0;
     }
-    if (m_pPrimary && m_pShell) {
-        SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), "screenshot.bmp");
-    }
+    return m_pPrimary && m_pShell &&
+           SaveSurfaceBitmap(*m_pDD, *m_pShell, *m_pPrimary, m_pPrimary.get(), SCREENSHOT_FILE) != 0;
 }
 
 void CScreen::SaveState(CStateWriter& writer) const

@@ -69,7 +69,11 @@ public:
         return m_backLock.address ? m_backLock.address + y * m_backLock.pitch : nullptr;
     }
 
-    void SaveScreenshot();
+    // F1's picture, in the working folder.
+    static constexpr const char* SCREENSHOT_FILE = "screenshot.bmp";
+    // Writes the primary surface to SCREENSHOT_FILE; false when there is none or the file
+    // could not be created (the message box has told why).
+    bool SaveScreenshot();
     void Destroy();
 
     // Picture mode, for the accurate machine: each present shows a picture of PICTURE_WIDTH by
@@ -80,7 +84,7 @@ public:
     void SetPictureMode(bool on);
     bool IsPictureMode() const { return m_pPicture != nullptr; }
     void PresentPicture(const uint16_t* pixels);
-    const CSurface* Picture() const { return m_pPicture.get(); }
+    CSurface* Picture() const { return m_pPicture.get(); }
 
     // The background surface as the screen section of a save state. The renderer redraws it
     // only when something it shows changed, and a redraw leaves the hidden left column as it

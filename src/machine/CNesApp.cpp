@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "machine/IMachineEvents.h"
 #include "machine/IMachineObserver.h"
+#include "accurate/CAccurateMachine.h"
 #include "cart/CMapper0.h"
 #include "cart/RomImage.h"
 #include "core/IPpuPort.h"
@@ -86,11 +88,25 @@ void CNesApp::SetPlatform(IShell* shell, CDisplayDevice* display, CKeySource* ke
     m_keyboard.SetPlatform(keys);
 }
 
-void CNesApp::SetSound(CSoundUnit* sound)
+bool CNesApp::SetAudioSink(IAudioSink* sink, std::string& error)
 {
-    m_pSound = sound;
+    m_pSound.reset();
+    if (!sink) {
+        return true;
+    }
+    auto sound = std::make_unique<CSoundUnit>(*sink, CYCLES_PER_SCANLINE, SCANLINES_PER_FRAME, VBLANK_SCANLINE);
+    if (!sound->Open(error)) {
+        return false;
+    }
+    sound->SetClock(&m_nCycles, &m_nScanline);
+    m_pSound = std::move(sound);
+    return true;
+}
+
+void CNesApp::FlushSound()
+{
     if (m_pSound) {
-        m_pSound->SetClock(&m_nCycles, &m_nScanline);
+        m_pSound->Flush();
     }
 }
 
@@ -131,11 +147,27 @@ bool CNesApp::PowerOn(const std::string& path)
     if (!m_romInfo.chrRam) {
         m_nCartridgeHash = Fnv1a64(Bytes(m_chrRom), m_nCartridgeHash);
     }
+    if (m_nextKind == MachineKind::Accurate) {
+        PowerOnAccurate();
+    } else {
+        PowerOnClassic();
+    }
+    m_bRunning = true;
+    m_keyboard.Init();
+    m_joypad1.Attach(&m_keyboard, 0);
+    m_joypad2.Attach(&m_keyboard, 1);
+    return true;
+}
+
+void CNesApp::PowerOnClassic()
+{
+    m_pAccurate.reset();
+    m_screen.SetPictureMode(false);
     m_pMapper = std::make_unique<CMapper0>(&m_prgRom, &m_chrRom, &m_saveRam, m_romInfo.prgSize,
                                            m_romInfo.chrRam);
     m_ppu.PowerOn(m_cpuRam, m_nameTableRam, m_romInfo.verticalMirroring, m_pMapper.get(), &m_screen);
     m_bus.Connect(&m_cpuRam, m_pMapper.get(), &m_ppu, &m_joypad1, &m_joypad2);
-    m_bus.SetAudio(m_pSound);
+    m_bus.SetAudio(m_pSound.get());
     if (m_pSound) {
         m_pSound->PowerOn(m_pMapper.get());
     }
@@ -147,11 +179,19 @@ bool CNesApp::PowerOn(const std::string& path)
     m_nScanline = 0;
     m_nFrames = 0;
     m_cpu.Reset();
-    m_bRunning = true;
-    m_keyboard.Init();
-    m_joypad1.Attach(&m_keyboard, 0);
-    m_joypad2.Attach(&m_keyboard, 1);
-    return true;
+}
+
+void CNesApp::PowerOnAccurate()
+{
+    DetachClassic();
+    m_pMapper.reset();
+    m_pAccurate = std::make_unique<CAccurateMachine>();
+    m_pAccurate->PowerOn(m_prgRom, m_chrRom, m_romInfo, m_joypad1, m_joypad2, nullptr);
+    if (m_screen.Init() != 0) {
+        m_pShell->ShowMessage("screen not initialized");
+    }
+    m_screen.SetPictureMode(true);
+    m_nFrames = 0;
 }
 
 void CNesApp::OnToggleFullScreen()
@@ -161,6 +201,11 @@ void CNesApp::OnToggleFullScreen()
 
 bool CNesApp::Reset()
 {
+    if (m_pAccurate) {
+        m_pAccurate->Reset();
+        m_bRunning = true;
+        return true;
+    }
     const std::string path = m_strRomPath;
     return !path.empty() && PowerOn(path);
 }
@@ -170,11 +215,19 @@ int CNesApp::Run()
     int code = 0;
     for (;;) {
         const bool executing = m_bRunning && !m_bPaused;
-        if (executing) {
+        if (executing && m_pAccurate) {
+            RunAccurateFrame();
+            if (!m_bRunning) {
+                ReportStop();
+            }
+        } else if (executing) {
             if (m_pObserver) {
                 RunScanline<true>();
             } else {
                 RunScanline<false>();
+            }
+            if (!m_bRunning) {
+                ReportStop();
             }
         }
         // Events are taken once per scanline (which includes every present) while running;
@@ -188,13 +241,54 @@ int CNesApp::Run()
 
 int CNesApp::ExitInstance()
 {
+    DetachClassic();
+    m_pMapper.reset();
+    m_pAccurate.reset();
+    return m_nExitCode;
+}
+
+void CNesApp::DetachClassic()
+{
     m_bus.DetachCartridge();
     m_ppu.DetachCartridge();
     if (m_pSound) {
         m_pSound->DetachCartridge();
     }
-    m_pMapper.reset();
-    return m_nExitCode;
+}
+
+void CNesApp::RunAccurateFrame()
+{
+    // Keys are looked at once a frame: the joypads read the state the last present left.
+    m_keyboard.Poll();
+    HandleKeys();
+    const uint64_t before = m_pAccurate->Instructions();
+    m_bRunning = m_pAccurate->RunFrame();
+    m_nInstructions += m_pAccurate->Instructions() - before;
+    if (m_bRunning) {
+        m_nFrames = m_pAccurate->Frames();
+        m_screen.PresentPicture(m_pAccurate->Picture());
+    }
+}
+
+uint8_t CNesApp::CpuOpcode() const
+{
+    return m_pAccurate ? m_pAccurate->Opcode() : m_cpu.Opcode();
+}
+
+uint16_t CNesApp::CpuPc() const
+{
+    return m_pAccurate ? m_pAccurate->PC() : m_cpu.PC();
+}
+
+void CNesApp::StartAt(uint16_t pc)
+{
+    constexpr uint8_t ENTRY_P = 0x24;
+    constexpr uint16_t ENTRY_SP = 0x01FD;
+    if (m_pAccurate) {
+        m_pAccurate->StartAt(pc, ENTRY_P, ENTRY_SP);
+    } else {
+        m_cpu.SetRegisters(m_cpu.A(), m_cpu.X(), m_cpu.Y(), ENTRY_P, ENTRY_SP, pc);
+    }
 }
 
 template <bool kObserved>
@@ -226,9 +320,23 @@ inline void CNesApp::HandleKeys()
     }
     const bool screenshotDown = m_keyboard.IsKeyDown(NES_KEY_SCREENSHOT) != 0;
     if (screenshotDown && !m_bScreenshotKeyHeld) {
-        m_screen.SaveScreenshot();
+        SaveScreenshot();
     }
     m_bScreenshotKeyHeld = screenshotDown;
+}
+
+void CNesApp::SaveScreenshot()
+{
+    if (m_screen.SaveScreenshot() && m_pEvents) {
+        m_pEvents->OnScreenshotSaved(CScreen::SCREENSHOT_FILE);
+    }
+}
+
+void CNesApp::ReportStop()
+{
+    if (m_pEvents) {
+        m_pEvents->OnStopped(CpuOpcode(), CpuPc());
+    }
 }
 
 void CNesApp::CountScanline()
@@ -256,6 +364,9 @@ void CNesApp::CountScanline()
 
 std::vector<uint8_t> CNesApp::SaveState() const
 {
+    if (m_pAccurate) {
+        return SaveAccurateState();
+    }
     CStateWriter writer(m_nCartridgeHash);
     SaveLoopState(writer);
     m_cpu.SaveState(writer);
@@ -289,12 +400,53 @@ bool CNesApp::LoadState(std::span<const uint8_t> bytes, std::string& error)
     if (!reader.Open(bytes, m_nCartridgeHash, error)) {
         return false;
     }
+    // A state belongs to the machine that made it.
+    const bool accurateState = reader.HasSection(CAccurateMachine::STATE_TAG);
+    if (accurateState != (m_pAccurate != nullptr)) {
+        error = "made by the " + std::string(MachineName(accurateState ? MachineKind::Accurate : MachineKind::Classic)) +
+                " machine";
+        return false;
+    }
+    if (m_pAccurate) {
+        return LoadAccurateState(reader, error);
+    }
     const auto staged = std::make_unique<CStaging>();
     if (!ReadState(reader, *staged)) {
         error = reader.Error();
         return false;
     }
     ApplyState(*staged);
+    return true;
+}
+
+std::vector<uint8_t> CNesApp::SaveAccurateState() const
+{
+    CStateWriter writer(m_nCartridgeHash);
+    m_pAccurate->SaveState(writer);
+    if (m_romInfo.chrRam) {
+        SaveBuffer(writer, PATTERN_RAM_TAG, m_chrRom);
+    }
+    return writer.Finish();
+}
+
+bool CNesApp::LoadAccurateState(CStateReader& reader, std::string& error)
+{
+    const auto staged = std::make_unique<CAccurateMachine::CStaged>();
+    std::vector<uint8_t> patternRam;
+    m_pAccurate->ReadState(reader, *staged);
+    if (m_romInfo.chrRam) {
+        ReadBuffer(reader, PATTERN_RAM_TAG, m_chrRom, patternRam);
+    }
+    if (reader.Failed()) {
+        error = reader.Error();
+        return false;
+    }
+    m_pAccurate->ApplyState(*staged);
+    if (m_romInfo.chrRam) {
+        m_chrRom.Assign(patternRam);
+    }
+    m_nFrames = m_pAccurate->Frames();
+    m_bRunning = true;
     return true;
 }
 

@@ -13,11 +13,15 @@
 #include "display/CScreen.h"
 #include "input/CJoypad.h"
 #include "input/CKeyboard.h"
+#include "machine/MachineKind.h"
 #include "ppu/CPpu.h"
 
+class CAccurateMachine;
 class CDisplayDevice;
 class CKeySource;
 class IShell;
+class IAudioSink;
+class IMachineEvents;
 class IMachineObserver;
 class CSoundUnit;
 class CStateReader;
@@ -42,9 +46,23 @@ public:
     void SetPlatform(IShell* shell, CDisplayDevice* display, CKeySource* keys);
     // An optional observer of every step (null for none).
     void SetObserver(IMachineObserver* observer) { m_pObserver = observer; }
-    // The sound that listens to the audio registers and gets each frame's end (null for none:
-    // then the machine spends nothing on sound). Set before the power-on.
-    void SetSound(CSoundUnit* sound);
+    // Where the machine's notices go (null for none).
+    void SetEvents(IMachineEvents* events) { m_pEvents = events; }
+    // The sound: the machine's own sound unit listens to the audio registers and hands each
+    // frame's sound to sink (null for none: then the machine spends nothing on sound). Set
+    // before the power-on. False, with the reason in error, when the sound cannot be made;
+    // the machine then has none.
+    bool SetAudioSink(IAudioSink* sink, std::string& error);
+    // The sound has ended: what the sound unit still holds goes to the sink.
+    void FlushSound();
+    // The sound unit; null without a sink.
+    const CSoundUnit* Sound() const { return m_pSound.get(); }
+
+    // The machine the next power-on builds (classic until told otherwise); the one running
+    // stays until then.
+    void SetMachine(MachineKind kind) { m_nextKind = kind; }
+    // The machine running now, or the one the next power-on builds while none runs.
+    MachineKind Machine() const { return m_pAccurate ? MachineKind::Accurate : m_pMapper ? MachineKind::Classic : m_nextKind; }
 
     // File > Open: choose an image, then power on from it. Returns the image's path when the
     // power-on succeeded, else an empty string.
@@ -54,8 +72,9 @@ public:
     bool PowerOn(const std::string& path);
     // Alt+Enter.
     void OnToggleFullScreen();
-    // Powers on again from the image of the last power-on; false as PowerOn, or when there
-    // was none.
+    // The console's Reset button: the classic machine powers on again from the image of the
+    // last power-on (false as PowerOn, or when there was none); the accurate machine restarts
+    // its CPU and picture unit and keeps its memory.
     bool Reset();
     // A paused machine executes nothing, and its loop waits for events as while it is stopped.
     void SetPaused(bool paused) { m_bPaused = paused; }
@@ -89,12 +108,19 @@ public:
     // Frames presented since the power-on; a loaded state brings its own count.
     int64_t Frames() const { return m_nFrames; }
     // A cartridge is in the machine: it was powered on and its loop has not ended.
-    bool HasCartridge() const { return m_pMapper != nullptr; }
+    bool HasCartridge() const { return m_pMapper != nullptr || m_pAccurate != nullptr; }
     // The cartridge's identity: FNV-1a 64 of its PRG ROM, then its CHR ROM if it has one.
     uint64_t CartridgeHash() const { return m_nCartridgeHash; }
     const std::string& RomPath() const { return m_strRomPath; }
     const RomInfo& GetRomInfo() const { return m_romInfo; }
     CCpu& Cpu() { return m_cpu; }
+    // The running machine's CPU: where it stopped (its opcode and address), and an automated
+    // entry point for test cartridges (PC set, P $24, SP $01FD).
+    uint8_t CpuOpcode() const;
+    uint16_t CpuPc() const;
+    void StartAt(uint16_t pc);
+    // The accurate machine while it runs; null otherwise.
+    const CAccurateMachine* Accurate() const { return m_pAccurate.get(); }
     CPpu& Ppu() { return m_ppu; }
     CMemoryBus& Bus() { return m_bus; }
     CScreen& Screen() { return m_screen; }
@@ -110,6 +136,18 @@ private:
     void RunScanline();
     // Escape quits; F1 writes the screenshot once per press.
     void HandleKeys();
+    // One frame of the accurate machine: its picture is presented when it completes.
+    void RunAccurateFrame();
+    // The power-on steps after the image pass, for each machine.
+    void PowerOnClassic();
+    void PowerOnAccurate();
+    // The classic machine's parts let go of its cartridge before it is destroyed.
+    void DetachClassic();
+    std::vector<uint8_t> SaveAccurateState() const;
+    bool LoadAccurateState(CStateReader& reader, std::string& error);
+    void SaveScreenshot();
+    // The CPU has stopped the machine.
+    void ReportStop();
     // Loop steps 7 to 9: one scanline, vertical blank with its NMI, and the frame's wrap.
     void CountScanline();
 
@@ -135,13 +173,16 @@ private:
     CJoypad m_joypad1;
     CJoypad m_joypad2;
     std::unique_ptr<CMapper> m_pMapper;
+    std::unique_ptr<CAccurateMachine> m_pAccurate;
+    MachineKind m_nextKind = MachineKind::Classic;
     CPpu m_ppu;
     CMemoryBus m_bus;
     CCpu m_cpu;
 
     IShell* m_pShell = nullptr;
     IMachineObserver* m_pObserver = nullptr;
-    CSoundUnit* m_pSound = nullptr;
+    IMachineEvents* m_pEvents = nullptr;
+    std::unique_ptr<CSoundUnit> m_pSound;
     int m_nExitCode = 0;
     bool m_bScreenshotKeyHeld = false;
     uint64_t m_nInstructions = 0;

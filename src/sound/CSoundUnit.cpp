@@ -14,8 +14,9 @@ CSoundUnit::CSoundUnit(IAudioSink& sink, int32_t cyclesPerScanline, int32_t scan
 {
 }
 
-bool CSoundUnit::Open(CResampler::Mode mode, std::string& error)
+bool CSoundUnit::Open(std::string& error)
 {
+    const auto mode = m_sink.Fill() ? CResampler::Mode::Adjustable : CResampler::Mode::Fixed;
     if (!m_resampler.Open(INTERMEDIATE_RATE_HZ, mode)) {
         error = m_resampler.LastError();
         return false;
@@ -60,6 +61,7 @@ void CSoundUnit::EndFrame()
     size_t produced = 0;
     m_resampler.Process(m_apu.Samples(), m_apu.SampleCount(), m_output.data(), m_output.size(), produced);
     m_sink.PlaySamples(m_output.data(), produced);
+    FollowSink();
     m_apu.ClearSamples();
     m_nConsoleCycles = 0;
     m_bSecondFrame = !m_bSecondFrame;
@@ -70,6 +72,19 @@ void CSoundUnit::Flush()
     size_t produced = 0;
     m_resampler.Flush(m_output.data(), m_output.size(), produced);
     m_sink.PlaySamples(m_output.data(), produced);
+}
+
+void CSoundUnit::FollowSink()
+{
+    const std::optional<AudioFill> fill = m_sink.Fill();
+    if (!fill) {
+        return;
+    }
+    if (fill->bPlaying) {
+        m_resampler.SetRatioAdjust(m_rateControl.Update(fill->nQueued, fill->nTarget));
+    } else {
+        m_rateControl.Restart();
+    }
 }
 
 int64_t CSoundUnit::ConsoleCycleAt(int64_t machineCycle, bool secondFrame) const

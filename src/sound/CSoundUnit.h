@@ -5,6 +5,7 @@
 
 #include "core/IAudioPort.h"
 #include "sound/CApu.h"
+#include "sound/CRateControl.h"
 #include "sound/CResampler.h"
 #include "state/StateFormat.h"
 
@@ -41,10 +42,10 @@ public:
     CSoundUnit(IAudioSink& sink, int32_t cyclesPerScanline, int32_t scanlinesPerFrame,
                int32_t frameEndScanline);
 
-    // Prepares the resampler: adjustable where a device's clock must be followed (then
-    // SetRatioAdjust steers it), fixed for files. False, with the reason in error, when it
-    // cannot.
-    bool Open(CResampler::Mode mode, std::string& error);
+    // Prepares the resampler: adjustable for a sink that tells its fill level (a device, whose
+    // clock the sound then follows), fixed for one that does not (a file). False, with the
+    // reason in error, when it cannot.
+    bool Open(std::string& error);
     // The machine's counters that place a register write within the frame.
     void SetClock(const int32_t* cycles, const int32_t* scanline);
     // Power-on: a silent unit at the start of a frame, the sample channel reading cartridge
@@ -55,16 +56,17 @@ public:
     void DetachCartridge() { m_apu.SetCartridge(nullptr); }
 
     void WriteRegister(uint16_t address, uint8_t value) override;
-    // The frame has ended (its present): its sound goes to the sink. While the sink takes it,
-    // Apu().Samples() still holds the frame's sound as the unit made it.
+    // The frame has ended (its present): its sound goes to the sink, and the sink's fill level
+    // steers the resampling ratio. While the sink takes it, Apu().Samples() still holds the
+    // frame's sound as the unit made it.
     void EndFrame();
 
     // The sound has ended: what the resampler still holds goes to the sink.
     void Flush();
 
-    // Nudges the resampling ratio (dynamic rate control), at most half a percent.
-    void SetRatioAdjust(double adjust) { m_resampler.SetRatioAdjust(adjust); }
     const CApu& Apu() const { return m_apu; }
+    // The resampling ratio's nudge now (dynamic rate control), at most half a percent.
+    double RatioAdjust() const { return m_resampler.RatioAdjust(); }
 
     // Save states hold the audio unit and its place in the frame: the console cycles run in
     // this frame and which of the pair it is. The resampler is not saved: libsoxr has no way
@@ -87,6 +89,8 @@ private:
     // Runs the unit up to the console cycle that the machine's position in the frame maps to.
     void CatchUp(int64_t machineCycle);
     static int32_t ConsoleCyclesOf(bool secondFrame);
+    // Steers the ratio towards the fill level a device's sink wants.
+    void FollowSink();
 
     IAudioSink& m_sink;
     const int32_t m_nCyclesPerScanline;
@@ -97,6 +101,7 @@ private:
     const int32_t* m_pScanline = nullptr;
     CApu m_apu;
     CResampler m_resampler;
+    CRateControl m_rateControl;
     // Console cycles run in the current frame, and which half of a two-frame pair it is.
     int32_t m_nConsoleCycles = 0;
     bool m_bSecondFrame = false;

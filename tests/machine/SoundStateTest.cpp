@@ -35,16 +35,15 @@ public:
     explicit SoundRig(bool withSound = true)
     {
         std::string error;
-        EXPECT_TRUE(sound.Open(CResampler::Mode::Fixed, error)) << error;
         if (withSound) {
-            rig.app.SetSound(&sound);
+            EXPECT_TRUE(rig.app.SetAudioSink(this, error)) << error;
         }
         rig.app.SetObserver(nullptr);
     }
 
     void PlaySamples(const int16_t* /*samples*/, size_t /*count*/) override
     {
-        const CApu& apu = sound.Apu();
+        const CApu& apu = rig.app.Sound()->Apu();
         frames[rig.app.Frames()] = {{apu.Samples(), apu.Samples() + apu.SampleCount()},
                                     {apu.Pulse1().IsLengthActive(), apu.Pulse2().IsLengthActive(),
                                      apu.Triangle().IsLengthActive(), apu.Noise().IsLengthActive(),
@@ -64,7 +63,6 @@ public:
     }
 
     MachineRig rig;
-    CSoundUnit sound{*this, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME, CNesApp::VBLANK_SCANLINE};
     std::map<int64_t, Frame> frames;
 };
 
@@ -136,7 +134,7 @@ TEST(SoundState, SoundAfterSavingLoadingAndRunningOnIsTheStraightRuns)
         for (const SavePoint& save : saves) {
             if (frame == save.frame && scanline == save.scanline) {
                 states[frame] = straight.rig.app.SaveState();
-                samplePlaying |= straight.sound.Apu().Dmc().IsPlaying();
+                samplePlaying |= straight.rig.app.Sound()->Apu().Dmc().IsPlaying();
             }
         }
         if (frame == END && scanline == CNesApp::VBLANK_SCANLINE) {

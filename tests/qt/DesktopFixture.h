@@ -6,6 +6,8 @@
 #include <memory>
 #include <ostream>
 
+#include "qt/CDesktopInput.h"
+#include "qt/CEmulationCommands.h"
 #include "qt/CMainFrame.h"
 #include "machine/CNesApp.h"
 #include "qt/CNesView.h"
@@ -30,7 +32,7 @@ struct CDesktop {
     ScratchDir scratch;
     CSettings settings;
     CQtShell shell;
-    TDisplay display{shell};
+    TDisplay display{[this] { return shell.OnFramePresented(); }};
     CKeySource keys;
     std::unique_ptr<CNesApp> app = std::make_unique<CNesApp>();
     CMainFrame frame{*app, shell, keys, settings};
@@ -42,7 +44,7 @@ struct CDesktop {
     void Show()
     {
         app->SetPlatform(&shell, &display, &keys);
-        shell.SetMainFrame(&frame);
+        shell.SetMainWindow(&frame);
         frame.AttachDisplay(display);
         frame.show();
         frame.activateWindow();

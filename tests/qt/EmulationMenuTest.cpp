@@ -13,11 +13,13 @@
 #include <functional>
 #include <vector>
 
+#include "CVirtualPad.h"
 #include "DesktopFixture.h"
 #include "platform/CSurface.h"
 #include "qt/CQtKeyFilter.h"
 #include "state/Fnv1a.h"
 #include "support/HeadlessRun.h"
+#include "support/ScopedWorkingDirectory.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -181,7 +183,7 @@ TEST(EmulationMenu, StatesAreKeptPerCartridgeInTheChosenSlotAndEachOutcomeIsShow
     EXPECT_EQ(desktop.StatusMessage(), "Cannot save the state in slot 1: no game is running");
     ASSERT_TRUE(desktop.app->PowerOn(DEMO_ROM));
     const uint64_t cartridge = desktop.app->CartridgeHash();
-    const std::string slot3 = CMainFrame::StateSlotPath(cartridge, 3).toStdString();
+    const std::string slot3 = CEmulationCommands::StateSlotPath(cartridge, 3).toStdString();
     EXPECT_EQ(slot3.rfind(dir.File("data") + "/", 0), 0u) << slot3;
     EXPECT_NE(slot3.find("/states/"), std::string::npos) << slot3;
 
@@ -189,7 +191,7 @@ TEST(EmulationMenu, StatesAreKeptPerCartridgeInTheChosenSlotAndEachOutcomeIsShow
     desktop.RunSteps({
         {20, [&] {
              desktop.Command(CMainFrame::ID_EMULATION_SLOT_1 + 2);
-             EXPECT_EQ(desktop.frame.StateSlot(), 3);
+             EXPECT_EQ(desktop.frame.Emulation().StateSlot(), 3);
              QTest::keyClick(desktop.frame.View(), Qt::Key_F5);
              EXPECT_EQ(desktop.StatusMessage(), "State saved in slot 3");
              const std::string bytes = ReadAll(slot3);
@@ -208,7 +210,7 @@ TEST(EmulationMenu, StatesAreKeptPerCartridgeInTheChosenSlotAndEachOutcomeIsShow
              EXPECT_EQ(desktop.StatusMessage(), "Cannot load the state from slot 5: the slot is empty");
              std::string damaged(saved.begin(), saved.end());
              damaged[5000] ^= 1;
-             std::ofstream(CMainFrame::StateSlotPath(cartridge, 5).toStdString(), std::ios::binary) << damaged;
+             std::ofstream(CEmulationCommands::StateSlotPath(cartridge, 5).toStdString(), std::ios::binary) << damaged;
              const std::vector<uint8_t> before = desktop.app->SaveState();
              desktop.Command(CMainFrame::ID_EMULATION_LOAD_STATE);
              EXPECT_EQ(desktop.StatusMessage(), "Cannot load the state from slot 5: the file is damaged");
@@ -271,21 +273,44 @@ TEST(EmulationMenu, ARecordingReplaysHeadlessFrameForFrame)
     struct Case {
         const char* name;
         bool fromPowerOn;  // a reset while recording starts the script at the power-on
+        bool onPad;        // played on a game controller instead of the keyboard
     };
-    for (const Case& c : {Case{"from a state", false}, Case{"from the power-on", true}}) {
+    for (const Case& c : {Case{"from a state", false, false}, Case{"from the power-on", true, false},
+                          Case{"on a pad", false, true}}) {
         ScratchDir dir;
         const std::string script = dir.File("run.txt");
         CWatchedDesktop desktop;
         desktop.shell.SetPacing(false);
         ASSERT_TRUE(desktop.app->PowerOn(DEMO_ROM));
         QWidget* view = desktop.frame.View();
-        constexpr quint32 X_RIGHT = 114, X_LEFT = 113, X_DOWN = 116, X_LEFT_ALT = 64, X_RIGHT_ALT = 108;
+        CVirtualPad pad;
+        ASSERT_TRUE(pad.IsPlugged());
         size_t firstRecorded = 0;
         int64_t lastRecorded = 0;
-        auto press = [view](int key, quint32 code) { return [=] { PostKey(view, QEvent::KeyPress, key, code); }; };
-        auto release = [view](int key, quint32 code) { return [=] { PostKey(view, QEvent::KeyRelease, key, code); }; };
-        desktop.RunSteps({
-            {5, press(Qt::Key_Right, X_RIGHT)},
+        struct Button {
+            int qtKey;
+            quint32 xKeyCode;
+            SDL_GameControllerButton pad;
+        };
+        const Button right{Qt::Key_Right, 114, SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+        const Button left{Qt::Key_Left, 113, SDL_CONTROLLER_BUTTON_DPAD_LEFT};
+        const Button down{Qt::Key_Down, 116, SDL_CONTROLLER_BUTTON_DPAD_DOWN};
+        const Button start{Qt::Key_Alt, 64, SDL_CONTROLLER_BUTTON_START};
+        const Button a{Qt::Key_AltGr, 108, SDL_CONTROLLER_BUTTON_B};
+        auto set = [&](const Button& button, bool held) {
+            if (c.onPad) {
+                // Read at once, as the event pump after a user's action would.
+                pad.Press(button.pad, held);
+                desktop.frame.Input().PollGamepads();
+            } else {
+                PostKey(view, held ? QEvent::KeyPress : QEvent::KeyRelease, button.qtKey, button.xKeyCode);
+            }
+        };
+        auto press = [&](const Button& button) { return [&, button] { set(button, true); }; };
+        auto release = [&](const Button& button) { return [&, button] { set(button, false); }; };
+        const int64_t shift = c.fromPowerOn ? 0 : 10;
+        std::vector<std::pair<int64_t, std::function<void()>>> steps{
+            {5, press(right)},
             {12, [&] {
                  WhenModalOpens([&](QWidget* modal) {
                      auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -295,38 +320,45 @@ TEST(EmulationMenu, ARecordingReplaysHeadlessFrameForFrame)
                  });
                  desktop.Command(CMainFrame::ID_EMULATION_RECORD);
                  EXPECT_EQ(desktop.MessagePane(), "Recording");
+                 // The pads read while the window has the focus, which the chooser took.
+                 desktop.frame.activateWindow();
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(&desktop.frame));
                  if (c.fromPowerOn) {
                      desktop.Command(CMainFrame::ID_EMULATION_RESET);
                  }
                  firstRecorded = desktop.display.m_frames.size();
              }},
-            // Start taps on the title screen, then walks, jumps and stops, keys changing
+            // Start taps on the title screen, then walks, jumps and stops, buttons changing
             // between presents.
-            {c.fromPowerOn ? 30 : 40, press(Qt::Key_Alt, X_LEFT_ALT)},
-            {c.fromPowerOn ? 31 : 41, release(Qt::Key_Alt, X_LEFT_ALT)},
-            {c.fromPowerOn ? 60 : 70, [&] {
-                 press(Qt::Key_AltGr, X_RIGHT_ALT)();
-                 release(Qt::Key_AltGr, X_RIGHT_ALT)();
+            {30 + shift, press(start)},
+            {31 + shift, release(start)},
+            {60 + shift, [&] {
+                 set(a, true);
+                 if (!c.onPad) {
+                     set(a, false);
+                 }
              }},
-            {c.fromPowerOn ? 80 : 90, press(Qt::Key_Down, X_DOWN)},
-            {c.fromPowerOn ? 100 : 110, release(Qt::Key_Right, X_RIGHT)},
-            {c.fromPowerOn ? 101 : 111, press(Qt::Key_Left, X_LEFT)},
-            {c.fromPowerOn ? 130 : 140, [&] {
-                 release(Qt::Key_Left, X_LEFT)();
-                 release(Qt::Key_Down, X_DOWN)();
+            {61 + shift, release(a)},
+            {80 + shift, press(down)},
+            {100 + shift, release(right)},
+            {101 + shift, press(left)},
+            {130 + shift, [&] {
+                 set(left, false);
+                 set(down, false);
              }},
-            {c.fromPowerOn ? 150 : 160, [&] {
+            {150 + shift, [&] {
                  lastRecorded = desktop.app->Frames();
                  desktop.Command(CMainFrame::ID_EMULATION_STOP_RECORDING);
                  EXPECT_EQ(desktop.StatusMessage().toStdString(), "Recording saved in " + script);
                  desktop.shell.PostQuit(0);
              }},
-        });
+        };
+        desktop.RunSteps(steps);
         const auto& frames = desktop.display.m_frames;
         ASSERT_LT(firstRecorded, frames.size()) << c.name;
         const std::string text = ReadAll(script);
         EXPECT_EQ(text.rfind("# velocanth input recording", 0), 0u) << c.name << "\n" << text;
-        EXPECT_NE(text.find(" Start\n"), std::string::npos) << c.name << "\n" << text;
+        EXPECT_NE(text.find(" Start"), std::string::npos) << c.name << "\n" << text;
         EXPECT_EQ(std::filesystem::exists(script + ".state"), !c.fromPowerOn) << c.name;
 
         const std::string state = c.fromPowerOn ? "" : " --load-state " + script + ".state";
@@ -374,6 +406,120 @@ TEST(EmulationMenu, ARecordingIsSavedWhenACartridgeIsOpenedAndWhenTheProgramEnds
         EXPECT_EQ(ReadAll(script).rfind("# velocanth input recording, frames 0 to 0", 0), 0u) << script;
         EXPECT_TRUE(std::filesystem::exists(script + ".state")) << script;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Escape tapped while paused is let go with the tap: letting the game go on does not quit.
+TEST(EmulationMenu, EscapeTappedWhilePausedDoesNotQuitWhenTheGameGoesOn)
+{
+    CWatchedDesktop desktop;
+    desktop.shell.SetPacing(false);
+    ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes"));
+    QWidget* view = desktop.frame.View();
+    desktop.RunSteps({
+        {5, [&] {
+             QTest::keyClick(view, Qt::Key_Pause);
+             PostKey(view, QEvent::KeyPress, Qt::Key_Escape, 9);
+             PostKey(view, QEvent::KeyRelease, Qt::Key_Escape, 9);
+             QTimer::singleShot(50, [&] { QTest::keyClick(view, Qt::Key_Pause); });
+         }},
+        {20, [&] { desktop.shell.PostQuit(0); }},
+    });
+    EXPECT_EQ(desktop.app->Frames(), 20);
+}
+
+// Opening a cartridge, or Reset, while paused lets the new game run.
+TEST(EmulationMenu, OpeningACartridgeOrResettingEndsThePause)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CWatchedDesktop&)> act;
+    };
+    const Case cases[] = {
+        {"open", [](CWatchedDesktop& d) { EXPECT_TRUE(d.frame.OpenRom(DEMO_ROM)); }},
+        {"reset", [](CWatchedDesktop& d) { d.Command(CMainFrame::ID_EMULATION_RESET); }},
+    };
+    for (const Case& c : cases) {
+        CWatchedDesktop desktop;
+        desktop.shell.SetPacing(false);
+        ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes"));
+        desktop.RunSteps({
+            {5, [&] {
+                 desktop.Command(CMainFrame::ID_EMULATION_PAUSE);
+                 ASSERT_TRUE(desktop.app->IsPaused()) << c.name;
+                 c.act(desktop);
+                 EXPECT_FALSE(desktop.app->IsPaused()) << c.name;
+                 EXPECT_FALSE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_PAUSE)->isChecked()) << c.name;
+                 EXPECT_EQ(desktop.MessagePane(), "Ready") << c.name;
+             }},
+            {3, [&] { desktop.shell.PostQuit(0); }},
+        });
+        EXPECT_EQ(desktop.app->Frames(), 3) << c.name << ": the game ran after it";
+    }
+}
+
+// States live in velocanth/states of the data folder; those an earlier version kept in
+// velocanth/velocanth/states move there once, a state already in the new folder kept.
+TEST(EmulationMenu, StatesMoveFromTheOldFolderToTheDocumentedOne)
+{
+    ScratchDir dir;
+    qputenv("XDG_DATA_HOME", dir.File("data").c_str());
+    const std::filesystem::path oldStates = dir.File("data/velocanth/velocanth/states");
+    const std::filesystem::path states = dir.File("data/velocanth/states");
+    std::filesystem::create_directories(oldStates / "00000000000000aa");
+    std::filesystem::create_directories(oldStates / "00000000000000bb");
+    std::filesystem::create_directories(states / "00000000000000bb");
+    std::ofstream(oldStates / "00000000000000aa/slot1.state") << "old a1";
+    std::ofstream(oldStates / "00000000000000bb/slot1.state") << "old b1";
+    std::ofstream(oldStates / "00000000000000bb/slot2.state") << "old b2";
+    std::ofstream(states / "00000000000000bb/slot2.state") << "new b2";
+    {
+        CWatchedDesktop desktop;
+        EXPECT_EQ(CEmulationCommands::StateSlotPath(0xaa, 1).toStdString(),
+                  (states / "00000000000000aa/slot1.state").string());
+    }
+    EXPECT_EQ(ReadAll(states / "00000000000000aa/slot1.state"), "old a1");
+    EXPECT_EQ(ReadAll(states / "00000000000000bb/slot1.state"), "old b1");
+    EXPECT_EQ(ReadAll(states / "00000000000000bb/slot2.state"), "new b2");
+    EXPECT_FALSE(std::filesystem::exists(oldStates / "00000000000000aa"));
+    EXPECT_TRUE(std::filesystem::exists(oldStates / "00000000000000bb/slot2.state")) << "the older copy is left";
+    qunsetenv("XDG_DATA_HOME");
+}
+
+// The machine's own notices reach the status bar: the CPU stopping on an undefined opcode (as
+// the headless runner tells it) and F1's screenshot.
+TEST(EmulationMenu, AStopAndAScreenshotAreToldInTheStatusBar)
+{
+    ScratchDir dir;
+    const RunResult headless = RunHeadless(dir, FIXTURE_DIR "/undefined_opcode.nes");
+    ASSERT_EQ(headless.status, 3) << headless.err;
+    {
+        CWatchedDesktop stopped;
+        ASSERT_TRUE(stopped.app->PowerOn(FIXTURE_DIR "/undefined_opcode.nes"));
+        QTimer::singleShot(300, [&] { stopped.shell.PostQuit(0); });
+        stopped.app->Run();
+        EXPECT_FALSE(stopped.app->IsRunning());
+        const std::string told = stopped.StatusMessage().toStdString();
+        EXPECT_EQ(told.rfind("Stopped: ", 0), 0u) << told;
+        EXPECT_EQ(headless.err.rfind("stopped: " + told.substr(9) + " after", 0), 0u) << told << " / " << headless.err;
+    }
+
+    ScopedWorkingDirectory here(dir.File(""));
+    CWatchedDesktop desktop;
+    ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes"));
+    QWidget* view = desktop.frame.View();
+    desktop.RunSteps({
+        {3, [&] { PostKey(view, QEvent::KeyPress, Qt::Key_F1, 67); }},
+        {5, [&] {
+             PostKey(view, QEvent::KeyRelease, Qt::Key_F1, 67);
+             desktop.shell.PostQuit(0);
+         }},
+    });
+    EXPECT_EQ(desktop.StatusMessage().toStdString(), "Screenshot saved in " + dir.File("screenshot.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("screenshot.bmp")));
 }
 
 }  // namespace

@@ -15,14 +15,14 @@ class GamepadsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_desktop.frame.Gamepads().IsAvailable()) << m_desktop.frame.Gamepads().Error();
+        ASSERT_TRUE(m_desktop.frame.Input().Gamepads().IsAvailable()) << m_desktop.frame.Input().Gamepads().Error();
         ASSERT_TRUE(m_desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes"));
     }
 
     // Both ports as the game reads them after the pads were polled.
     std::pair<uint8_t, uint8_t> PollAndRead()
     {
-        m_desktop.frame.PollGamepads();
+        m_desktop.frame.Input().PollGamepads();
         return {ReadJoypadButtons(*m_desktop.app, 0), ReadJoypadButtons(*m_desktop.app, 1)};
     }
 
@@ -90,8 +90,8 @@ TEST_F(GamepadsTest, TwoPadsDriveTwoPortsBesideTheKeyboard)
     second.Press(SDL_CONTROLLER_BUTTON_START);
     second.Tilt(SDL_CONTROLLER_AXIS_LEFTX, -32768);
     EXPECT_EQ(PollAndRead(), std::make_pair(A, uint8_t(START | LEFT)));
-    EXPECT_EQ(m_desktop.frame.Gamepads().PadName(0), "First Pad");
-    EXPECT_EQ(m_desktop.frame.Gamepads().PadName(1), "Second Pad");
+    EXPECT_EQ(m_desktop.frame.Input().Gamepads().PadName(0), "First Pad");
+    EXPECT_EQ(m_desktop.frame.Input().Gamepads().PadName(1), "Second Pad");
 
     // The keyboard's right Ctrl is B on both ports, held together with the pads' buttons.
     m_desktop.keys.SetKey(key_code::RIGHT_CTRL, true);
@@ -115,7 +115,7 @@ TEST_F(GamepadsTest, APadPluggedInWorksAtOnceAndOnePulledOutLetsGoAndIsTold)
     first.reset();
     EXPECT_EQ(PollAndRead(), std::make_pair(uint8_t{0}, DOWN));
     EXPECT_EQ(StatusMessage(), "First Pad disconnected from port 1");
-    EXPECT_EQ(m_desktop.frame.Gamepads().PadName(0), "");
+    EXPECT_EQ(m_desktop.frame.Input().Gamepads().PadName(0), "");
 
     // The next pad takes the free port.
     CVirtualPad third("Third Pad");
@@ -161,7 +161,7 @@ TEST(GamepadsIdle, WhileNoGameRunsPadsAreStillWatchedAndAPadPulledOutIsTold)
     CDesktop<> desktop;
     ASSERT_FALSE(desktop.app->IsRunning());
     auto pad = std::make_unique<CVirtualPad>("Idle Pad");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.frame.Gamepads().PadName(0) == "Idle Pad"; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desktop.frame.Input().Gamepads().PadName(0) == "Idle Pad"; }, 1000));
     pad.reset();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return desktop.frame.statusBar()->currentMessage() == "Idle Pad disconnected from port 1"; }, 1000));

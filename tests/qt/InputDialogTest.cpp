@@ -192,7 +192,7 @@ TEST(InputSettings, ARemappedKeyDrivesItsPortThroughTheRealKeyboardPathAndIsKept
     EXPECT_EQ(ReadJoypadButtons(*desktop.app, 0), 0x00);
     EXPECT_EQ(ReadJoypadButtons(*desktop.app, 1), 0x01);
     SendKey(desktop.frame.View(), QEvent::KeyRelease, KEY_Z);
-    desktop.frame.KeyFilter()->EndFrame();
+    desktop.frame.Input().KeyFilter()->EndFrame();
     SendKey(desktop.frame.View(), QEvent::KeyPress, KEY_RIGHT_ALT);
     keyboard.Poll();
     EXPECT_EQ(ReadJoypadButtons(*desktop.app, 0), 0x01);
@@ -200,7 +200,7 @@ TEST(InputSettings, ARemappedKeyDrivesItsPortThroughTheRealKeyboardPathAndIsKept
 
     CVirtualPad pad;
     pad.Press(SDL_CONTROLLER_BUTTON_Y);
-    desktop.frame.PollGamepads();
+    desktop.frame.Input().PollGamepads();
     EXPECT_EQ(ReadJoypadButtons(*desktop.app, 0), 0x09) << "A from right Alt, Start from the top face button";
 
     const CSettings kept(desktop.SettingsFile(QString()));
@@ -216,7 +216,7 @@ TEST(InputSettings, CancelLeavesTheBindingsAsTheyWere)
         ChoosePadButton(dialog.PadBox(1, NES_KEY_A), SDL_CONTROLLER_BUTTON_X);
     }, false);
     EXPECT_EQ(desktop.app->Keyboard().KeyMap(), CKeyMap());
-    EXPECT_EQ(desktop.frame.Gamepads().GetButtonMap(1), CGamepads::DEFAULT_BUTTONS);
+    EXPECT_EQ(desktop.frame.Input().Gamepads().GetButtonMap(1), CGamepads::DEFAULT_BUTTONS);
     EXPECT_EQ(desktop.settings.KeyMap(), CKeyMap());
 }
 

@@ -76,7 +76,7 @@ TEST(KeyFilter, KeysOfTheFocusedWindowReachTheKeyboardAndAllReadUpWhenItLosesThe
     EXPECT_EQ(KeyState(desktop.keys, 0xB8), 0x80);
     SendKey(view, QEvent::KeyRelease, KEYS[5]);
     EXPECT_EQ(KeyState(desktop.keys, 0xB8), 0x80);
-    desktop.frame.KeyFilter()->EndFrame();
+    desktop.frame.Input().KeyFilter()->EndFrame();
     EXPECT_EQ(KeyState(desktop.keys, 0xB8), 0);
     EXPECT_EQ(KeyState(desktop.keys, 0xCD), 0x80);
 
@@ -122,7 +122,8 @@ TEST(KeyFilter, AltOpensTheMenusOnlyWhileNoGameRuns)
 TEST(KeyFilter, LatchedKeysReachTheKeySourceOnlyWhenAFrameEnds)
 {
     CDesktop<> desktop;
-    CQtKeyFilter& filter = *desktop.frame.KeyFilter();
+    ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes"));
+    CQtKeyFilter& filter = *desktop.frame.Input().KeyFilter();
     QWidget* view = desktop.frame.View();
     filter.SetLatched(true);
 
@@ -159,10 +160,40 @@ TEST(KeyFilter, LatchedKeysReachTheKeySourceOnlyWhenAFrameEnds)
     EXPECT_EQ(KeyState(desktop.keys, 0xC8), 0x80);
 }
 
+// While nothing runs no frame ends to let a tap go: a key tapped then is up at once, latched or
+// not, so it cannot act once a game runs.
+TEST(KeyFilter, AKeyTappedWhileNothingRunsIsLetGoAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool powerOn;
+        bool paused;
+        bool latched;
+    };
+    const Case cases[] = {
+        {"no game", false, false, false},
+        {"paused", true, true, false},
+        {"paused while recording", true, true, true},
+    };
+    for (const Case& c : cases) {
+        CDesktop<> desktop;
+        if (c.powerOn) {
+            ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes")) << c.name;
+        }
+        desktop.app->SetPaused(c.paused);
+        CQtKeyFilter& filter = *desktop.frame.Input().KeyFilter();
+        filter.SetLatched(c.latched);
+        SendKey(desktop.frame.View(), QEvent::KeyPress, KEYS[0]);  // Escape
+        SendKey(desktop.frame.View(), QEvent::KeyRelease, KEYS[0]);
+        filter.EndFrame();
+        EXPECT_EQ(KeyState(desktop.keys, 0x01), 0) << c.name;
+    }
+}
+
 TEST(KeyFilter, TabHoldsFastForwardUntilReleasedOrTheFocusIsLost)
 {
     CDesktop<> desktop;
-    QSignalSpy held(desktop.frame.KeyFilter(), &CQtKeyFilter::FastForwardHeld);
+    QSignalSpy held(desktop.frame.Input().KeyFilter(), &CQtKeyFilter::FastForwardHeld);
     QWidget* view = desktop.frame.View();
     const KeyCase tab{"Tab", 23, Qt::Key_Tab, 0x0F};
     SendKey(view, QEvent::KeyPress, tab);

@@ -150,7 +150,7 @@ TEST(MainFrameSettings, FileOpenAndDroppingAddToTheRecentFiles)
 {
     CDesktop<> desktop;
     const QString chosen = CopyOfCartridge(desktop.scratch, "chosen.nes");
-    desktop.shell.SetMainFrame(&desktop.frame);
+    desktop.shell.SetMainWindow(&desktop.frame);
     WhenModalOpens([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);

@@ -5,7 +5,6 @@
 
 #include "DesktopFixture.h"
 #include "qt/CSdlAudioOutput.h"
-#include "sound/CSoundUnit.h"
 
 namespace {
 
@@ -81,20 +80,19 @@ TEST(SoundMenu, FramesOfSoundReachTheDevice)
 {
     CSoundDesktop desktop;
     ASSERT_TRUE(desktop.opened);
-    CSoundUnit sound(desktop.audio, CNesApp::CYCLES_PER_SCANLINE, CNesApp::SCANLINES_PER_FRAME,
-                     CNesApp::VBLANK_SCANLINE);
     std::string error;
-    ASSERT_TRUE(sound.Open(CResampler::Mode::Adjustable, error)) << error;
-    desktop.audio.SetSound(&sound);
-    desktop.app->SetSound(&sound);
+    ASSERT_TRUE(desktop.app->SetAudioSink(&desktop.audio, error)) << error;
     ASSERT_TRUE(desktop.app->PowerOn(DEMO_ROM));
     EXPECT_EQ(desktop.audio.Queued(), 0u);
     // One frame: the device waits, paused, until the queue holds its working level, so
     // nothing has been played from it yet. The first frame is short by the converter's delay.
-    sound.EndFrame();
+    desktop.shell.SetPacing(false);
+    desktop.display.SetPresentedHandler([&](const CSurface&, bool) { desktop.shell.PostQuit(0); });
+    desktop.app->Run();
     EXPECT_GT(desktop.audio.Queued(), 400u);
     EXPECT_LE(desktop.audio.Queued(), 800u);
-    desktop.app->SetSound(nullptr);
+    EXPECT_FALSE(desktop.audio.Fill()->bPlaying);
+    desktop.app->SetAudioSink(nullptr, error);
 }
 
 }  // namespace

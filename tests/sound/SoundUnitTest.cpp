@@ -9,8 +9,11 @@
 
 namespace {
 
+// A device's sink that has not started playing: the sound resamples with an adjustable ratio
+// and leaves it at its nominal value.
 struct CCountingSink : IAudioSink {
     void PlaySamples(const int16_t* /*samples*/, size_t count) override { frames.push_back(count); }
+    std::optional<AudioFill> Fill() const override { return AudioFill{}; }
     std::vector<size_t> frames;
 };
 
@@ -20,7 +23,7 @@ protected:
     SoundUnitTest() : m_sound(m_sink, 115, 265, 240)
     {
         std::string error;
-        EXPECT_TRUE(m_sound.Open(CResampler::Mode::Adjustable, error)) << error;
+        EXPECT_TRUE(m_sound.Open(error)) << error;
         m_sound.SetClock(&m_nCycles, &m_nScanline);
     }
     void At(int32_t scanline, int32_t cycles)

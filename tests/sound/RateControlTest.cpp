@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "qt/CRateControl.h"
+#include <cmath>
+
+#include "sound/CRateControl.h"
 
 namespace {
 
@@ -8,9 +10,9 @@ constexpr uint32_t TARGET = 1500;
 
 TEST(RateControl, AtTheTargetLevelTheRatioStaysPut)
 {
-    CRateControl control(TARGET);
+    CRateControl control;
     for (int frame = 0; frame < 100; ++frame) {
-        EXPECT_DOUBLE_EQ(control.Update(TARGET), 0.0);
+        EXPECT_DOUBLE_EQ(control.Update(TARGET, TARGET), 0.0);
     }
 }
 
@@ -23,11 +25,12 @@ TEST(RateControl, SteersBackTowardsTheTargetAndNeverBeyondHalfAPercent)
         double sign;
     };
     for (const Case c : {Case{2000, -1.0}, Case{1000, 1.0}, Case{60000, -1.0}, Case{0, 1.0}}) {
-        CRateControl control(TARGET);
+        CRateControl control;
+        control.Update(TARGET, TARGET);
         double previous = 0.0;
         double adjust = 0.0;
         for (int frame = 0; frame < 200; ++frame) {
-            adjust = control.Update(c.level);
+            adjust = control.Update(c.level, TARGET);
             EXPECT_GE(c.sign * adjust, c.sign * previous) << c.level << " frame " << frame;
             EXPECT_LE(std::abs(adjust), CRateControl::MAX_ADJUST);
             previous = adjust;
@@ -38,15 +41,19 @@ TEST(RateControl, SteersBackTowardsTheTargetAndNeverBeyondHalfAPercent)
 
 TEST(RateControl, OneLateFrameMovesTheRatioOnlyALittle)
 {
-    CRateControl control(TARGET);
-    EXPECT_LT(std::abs(control.Update(0)), CRateControl::MAX_ADJUST / 5);
+    CRateControl control;
+    control.Update(TARGET, TARGET);
+    EXPECT_LT(std::abs(control.Update(0, TARGET)), CRateControl::MAX_ADJUST / 5);
 }
 
-TEST(RateControl, RestartTakesTheLevelAsTheAverage)
+// The average starts at the first level after a restart, and follows a target that moves.
+TEST(RateControl, ARestartTakesTheNextLevelAsTheAverage)
 {
-    CRateControl control(TARGET);
-    control.Restart(3000);
-    EXPECT_DOUBLE_EQ(control.Update(3000), -CRateControl::MAX_ADJUST);
+    CRateControl control;
+    control.Update(TARGET, TARGET);
+    control.Restart();
+    EXPECT_DOUBLE_EQ(control.Update(3000, TARGET), -CRateControl::MAX_ADJUST);
+    EXPECT_DOUBLE_EQ(control.Update(3000, 3000), 0.0) << "a target raised to the level";
 }
 
 }  // namespace

@@ -9,15 +9,13 @@ class CRateControl {
 public:
     static constexpr double MAX_ADJUST = 0.005;
 
-    explicit CRateControl(uint32_t target) : m_nTarget(target), m_fLevel(target) {}
-
-    // Starts the average afresh at a level (when the device starts playing).
-    void Restart(uint32_t queued) { m_fLevel = queued; }
-    // The ratio nudge for the level after this frame: a fuller queue asks for fewer samples
-    // per frame, an emptier one for more.
-    double Update(uint32_t queued);
+    // Starts the average afresh at the next level (when the device starts playing).
+    void Restart() { m_bRestart = true; }
+    // The ratio nudge for the level after this frame: a fuller queue than target asks for
+    // fewer samples per frame, an emptier one for more.
+    double Update(uint32_t queued, uint32_t target);
 
 private:
-    uint32_t m_nTarget;
-    double m_fLevel;
+    double m_fLevel = 0.0;
+    bool m_bRestart = true;
 };

@@ -1,0 +1,48 @@
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+class CGamepads;
+class CKeySource;
+class CNesApp;
+class CQtKeyFilter;
+class CQtShell;
+class CSettings;
+class QWidget;
+
+// The desktop's input: the key filter of the window, the game controllers, the input dialog
+// and their bindings in the settings. Keys and pads reach the joypads as they change, or,
+// latched (while a recording runs), only at each present, so the game reads one input state
+// per frame as a replay gives it.
+class CDesktopInput : public QObject {
+    Q_OBJECT
+public:
+    CDesktopInput(CNesApp& app, CKeySource& keys, QWidget& window, CQtShell& shell, CSettings& settings);
+    ~CDesktopInput() override;
+
+    CQtKeyFilter* KeyFilter() const { return m_pKeyFilter; }
+    CGamepads& Gamepads() const { return *m_pGamepads; }
+
+    // Reads the game controllers: at every event pump while a game runs, and a few times a
+    // second while none does. Pads read only while the window has the focus.
+    void PollGamepads();
+    // A frame has been presented.
+    void EndFrame();
+    void SetLatched(bool latched);
+    // View > Input Settings: the dialog, and its bindings into the settings.
+    void ShowInputSettings();
+
+private:
+    void CreateGamepads();
+    void ApplyPads();
+
+    CNesApp& m_app;
+    QWidget& m_window;
+    CQtShell& m_shell;
+    CSettings& m_settings;
+    CQtKeyFilter* m_pKeyFilter = nullptr;
+    std::unique_ptr<CGamepads> m_pGamepads;
+    QTimer m_padTimer;
+    bool m_bLatched = false;
+};

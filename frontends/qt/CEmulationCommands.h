@@ -1,0 +1,57 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+class CNesApp;
+class CQtShell;
+class CRecordingSession;
+class QMenu;
+
+// The Emulation menu's commands: pause and the holds of open menus, reset, the state slots
+// and their files, and fast-forward.
+class CEmulationCommands : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int STATE_SLOTS = 9;
+
+    // States kept by an earlier version in the old folder move to the current one.
+    CEmulationCommands(CNesApp& app, CQtShell& shell, CRecordingSession& recording, QObject* parent);
+
+    // Where the state of slot 1 to 9 is kept for a cartridge: the user's data folder, then
+    // velocanth/states/<cartridge hash in hex>/slotN.state.
+    static QString StateSlotPath(uint64_t cartridgeHash, int slot);
+    // Where an earlier version kept them: velocanth/velocanth/states in the data folder.
+    static QString OldStatesFolder();
+    static QString StatesFolder();
+
+    bool IsPaused() const { return m_bPaused; }
+    bool IsFastForward() const;
+    int StateSlot() const { return m_nStateSlot; }
+
+    // The menu holds the emulation still while it is open.
+    void HoldWhileOpen(QMenu& menu);
+    void TogglePause();
+    // A game was powered on (a cartridge opened): it runs, not paused.
+    void OnPoweredOn();
+    void Reset();
+    void SaveState();
+    void LoadState();
+    void SelectStateSlot(int slot);
+    void SetFastForward(bool fastForward);
+
+signals:
+    // Paused or fast-forward changed.
+    void ModeChanged();
+
+private:
+    void UpdateHold();
+    void SetPaused(bool paused);
+
+    CNesApp& m_app;
+    CQtShell& m_shell;
+    CRecordingSession& m_recording;
+    bool m_bPaused = false;
+    int m_nMenusOpen = 0;
+    int m_nStateSlot = 1;
+};

@@ -1,0 +1,78 @@
+#include "qt/CRecordingSession.h"
+
+#include <string>
+
+#include "machine/CNesApp.h"
+#include "qt/CDesktopInput.h"
+#include "qt/CQtShell.h"
+
+CRecordingSession::CRecordingSession(CNesApp& app, CDesktopInput& input, CQtShell& shell, QObject* parent)
+    : QObject(parent), m_app(app), m_input(input), m_shell(shell)
+{
+}
+
+CRecordingSession::~CRecordingSession()
+{
+    Stop();
+}
+
+void CRecordingSession::Start()
+{
+    if (!m_app.HasCartridge()) {
+        m_shell.ShowStatus("Cannot record: no game is running");
+        return;
+    }
+    std::string path;
+    if (m_recorder.IsRecording() || !m_shell.ChooseRecordingFile(path)) {
+        return;
+    }
+    // From here the input reaches the game only at presents, as the script will replay it.
+    m_input.SetLatched(true);
+    m_recorder.Start(path, m_app.Frames(), PortOneButtons(), m_app.SaveState());
+    emit RecordingChanged(true);
+    m_shell.ShowStatus("Recording the input into " + path);
+}
+
+void CRecordingSession::Stop()
+{
+    if (!m_recorder.IsRecording()) {
+        return;
+    }
+    m_input.SetLatched(false);
+    std::string error;
+    if (m_recorder.Stop(error)) {
+        m_shell.ShowStatus("Recording saved in " + m_recorder.Path());
+    } else {
+        m_shell.ShowStatus("Cannot save the recording: " + error);
+    }
+    emit RecordingChanged(false);
+}
+
+void CRecordingSession::OnFrame()
+{
+    if (m_recorder.IsRecording()) {
+        m_recorder.Record(m_app.Frames(), PortOneButtons());
+    }
+}
+
+void CRecordingSession::RestartAtPowerOn()
+{
+    if (m_recorder.IsRecording()) {
+        m_recorder.Restart(0, PortOneButtons(), {});
+    }
+}
+
+void CRecordingSession::RestartAtState()
+{
+    if (m_recorder.IsRecording()) {
+        m_recorder.Restart(m_app.Frames(), PortOneButtons(), m_app.SaveState());
+    }
+}
+
+uint8_t CRecordingSession::PortOneButtons() const
+{
+    // The keyboard copies the key source's state before each instruction; taking the copy
+    // now changes nothing the game sees.
+    m_app.Keyboard().Poll();
+    return m_app.Joypad(0).Buttons();
+}

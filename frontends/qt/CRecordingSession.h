@@ -1,0 +1,44 @@
+#pragma once
+#include <QObject>
+
+#include "qt/CInputRecorder.h"
+
+class CDesktopInput;
+class CNesApp;
+class CQtShell;
+
+// Emulation > Record Input: records what port 1 reads, the keyboard and its game controller
+// together, frame by frame, with the input latched to the presents so that a replay gives the
+// game the same input at the same frames.
+class CRecordingSession : public QObject {
+    Q_OBJECT
+public:
+    CRecordingSession(CNesApp& app, CDesktopInput& input, CQtShell& shell, QObject* parent);
+    // A recording still running is saved.
+    ~CRecordingSession() override;
+
+    bool IsRecording() const { return m_recorder.IsRecording(); }
+    // Asks for the script's file and starts recording from the machine's state now.
+    void Start();
+    // Ends the recording and writes its files.
+    void Stop();
+    // After each present, once the input of the next frame is latched: that input goes into
+    // the recording.
+    void OnFrame();
+    // The machine went back to a power-on (a reset): the recording starts again from it.
+    void RestartAtPowerOn();
+    // A state was loaded: the recording starts again from it.
+    void RestartAtState();
+
+signals:
+    void RecordingChanged(bool recording);
+
+private:
+    // The buttons port 1 reads now, bit n for logical key n + 1.
+    uint8_t PortOneButtons() const;
+
+    CNesApp& m_app;
+    CDesktopInput& m_input;
+    CQtShell& m_shell;
+    CInputRecorder m_recorder;
+};

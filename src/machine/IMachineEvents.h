@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+
+// What the machine tells its frontend as it runs, beside the display and the sound.
+class IMachineEvents {
+public:
+    // The CPU met an undefined opcode at pc and the machine stopped.
+    virtual void OnStopped(uint8_t opcode, uint16_t pc) = 0;
+    // F1 wrote the screenshot into file, in the working folder.
+    virtual void OnScreenshotSaved(const char* file) = 0;
+
+protected:
+    ~IMachineEvents() = default;
+};
