@@ -142,7 +142,9 @@ int64_t CApu::NextEventCycle() const
 {
     const int32_t toRequest = m_dmc.CyclesToRequest();
     const int64_t request = toRequest == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toRequest;
-    return std::min(m_frameIrq.NextSet(), request);
+    // A restart under way moves the frame interrupt: the owner looks again once it is done.
+    const int64_t restart = m_nFrameWriteDelay > 0 ? m_nCycles + m_nFrameWriteDelay : CFrameIrq::NEVER;
+    return std::min({m_frameIrq.NextSet(), request, restart});
 }
 
 void CApu::WriteStatus(uint8_t value)

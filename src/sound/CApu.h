@@ -56,7 +56,8 @@ public:
     // The interrupt output as the CPU has it in cycle now.
     bool IrqLine(int64_t now) const { return m_frameIrq.LineAt(now) || m_dmc.IrqFlag(); }
     // The cycle (as Cycles() counts) of the next change the CPU may see without touching the
-    // unit: the frame interrupt rising or the sample channel asking for a byte.
+    // unit: the frame interrupt rising or the sample channel asking for a byte, or a $4017
+    // write taking effect, which moves them.
     int64_t NextEventCycle() const;
     bool DmaRequested() const { return m_dmc.DmaRequested(); }
     uint16_t DmaAddress() const { return m_dmc.DmaAddress(); }

@@ -59,7 +59,7 @@ void CFrameIrq::LoadState(CStateReader& reader)
     m_nRaised = static_cast<int64_t>(reader.Read64());
     m_bInhibit = reader.ReadFlag();
     m_bFlag = reader.ReadFlag();
-    if (m_nWindow < 0 || m_nNextSet < m_nWindow || (m_nWindow != NEVER && m_nNextSet >= m_nWindow + SET_CYCLES)) {
+    if (m_nWindow < 0 || m_nNextSet < m_nWindow || (m_nWindow != NEVER && m_nNextSet - m_nWindow >= SET_CYCLES)) {
         reader.Reject("a frame interrupt cycle out of range");
     }
 }
