@@ -69,6 +69,8 @@ void CAccurateMachine::ConnectParts(const CJoypad& joypad1, const CJoypad& joypa
 
 void CAccurateMachine::Reset()
 {
+    // The units meet the button at the CPU's cycle.
+    m_bus.CatchUp();
     m_ppu.Reset();
     m_apu.PressReset();
     m_bus.Reset();

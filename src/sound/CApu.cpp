@@ -32,6 +32,7 @@ void CApu::ConnectCpu()
 void CApu::PressReset()
 {
     WriteStatus(0);
+    m_triangle.ResetPhase();
     m_dmc.KeepLowLevelBit();
     m_frameIrq.Clear();
     m_nFrameWriteDelay = 0;

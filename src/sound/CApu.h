@@ -46,8 +46,9 @@ public:
 
     // Wires the unit to the CPU, as described above; kept through Reset and states.
     void ConnectCpu();
-    // The console's Reset button: the channels are silenced ($4015 = 0), the sample level keeps
-    // its bit 0, the frame interrupt falls and the sequence starts over in its mode.
+    // The console's Reset button: the channels are silenced ($4015 = 0), the triangle's ramp
+    // goes back to its first step, the sample level keeps its bit 0, the frame interrupt falls
+    // and the sequence starts over in its mode.
     void PressReset();
     // $4015 at the current time: the length counters' and the sample channel's activity in bits
     // 0-4, the frame interrupt in bit 6 (which the read clears) and the sample interrupt in bit

@@ -124,3 +124,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReloadCase>& info) { return info.param.name; });
 
 }  // namespace
+
+namespace {
+
+// The Reset button silences the unit, drops both interrupts and starts the frame sequence over
+// in its mode; the triangle's ramp goes back to its top and the sample level keeps bit 0.
+TEST(AccurateApuReset, ResetSilencesDropsInterruptsAndRestartsTheSequence)
+{
+    CAccurateBusRig rig;
+    CAccurateBus& bus = rig.Bus();
+    bus.Write(STATUS, 0x1F);
+    bus.Write(0x4003, 0x08);
+    bus.Write(0x4008, 0x7F);
+    bus.Write(0x400A, 0x40);
+    bus.Write(0x400B, 0x08);
+    bus.Write(0x4011, 0x55);
+    bus.Write(0x4010, 0x80);
+    bus.Write(0x4015, 0x1F);
+    rig.ReadUntil(40000);
+    ASSERT_TRUE(bus.IrqLine());
+    ASSERT_NE(rig.Apu().Triangle().Output(), 30);
+
+    // The sequence restarts as the button is pressed, before the CPU's reset sequence runs.
+    const int64_t reset = rig.Cycles();
+    rig.Machine().Reset();
+    EXPECT_FALSE(bus.IrqLine());
+    EXPECT_EQ(rig.Apu().Triangle().Output(), 30);
+    EXPECT_EQ(rig.Apu().Dmc().Output(), 0x55 & 1);
+    EXPECT_EQ(bus.Read(STATUS), 0x00);
+    EXPECT_FALSE(rig.FrameIrqAt(reset + FOUR_STEP_IRQ - 1));
+    EXPECT_TRUE(rig.FrameIrqAt(reset + FOUR_STEP_IRQ + 1));
+}
+
+}  // namespace
