@@ -114,10 +114,11 @@ void CApu::WriteFrameCounter(uint8_t value)
         return;
     }
     m_frameIrq.SetInhibit((value & 0x40) != 0);
-    // The sequence restarts 3 cycles after a write in the first half of an APU cycle (every
-    // other CPU cycle), 4 after one in the second; the unit has already run the write's cycle.
-    const bool firstHalf = ((m_nCycles - 1) & 1) == 0;
-    m_nFrameWriteDelay = firstHalf ? 2 : 3;
+    // The sequence restarts 3 cycles after a write made during an APU cycle (the even CPU
+    // cycles as the unit counts them; DMA gets take the odd ones), 4 after one made between two.
+    // The unit has already run the write's own cycle.
+    const bool duringApuCycle = ((m_nCycles - 1) & 1) == 0;
+    m_nFrameWriteDelay = duringApuCycle ? 2 : 3;
     m_nFrameWrite = value;
 }
 
@@ -216,7 +217,7 @@ void CApu::ClockFrame(uint8_t clocks)
         m_pulse2.ClockHalfFrame();
         m_triangle.ClockHalfFrame();
         m_noise.ClockHalfFrame();
-        // Without a CPU, writes fall between cycles and never meet a clock.
+        // Without a CPU a write never shares the clock's cycle: the reload rule ends at once.
         m_bLengthClocked = true;
         if (!m_bCpu) {
             EndLengthClocks();

@@ -12,8 +12,8 @@ constexpr int64_t FOUR_STEP_IRQ = 29828;
 constexpr int64_t FOUR_STEP_SECOND_HALF = 29829;
 constexpr int64_t FIVE_STEP_FIRST_HALF = 14913;
 
-// A $4017 write takes effect 3 cycles after it in the first half of an APU cycle (even cycles
-// as the unit counts them), 4 in the second.
+// A $4017 write takes effect 3 cycles after it when made during an APU cycle (even cycles as
+// the unit counts them), 4 when made between two.
 struct WriteCase {
     std::string name;
     bool oddCycle;
