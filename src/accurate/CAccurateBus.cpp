@@ -1,5 +1,7 @@
 #include "accurate/CAccurateBus.h"
 
+#include <algorithm>
+
 #include "cart/CBoard.h"
 #include "core/IAudioPort.h"
 #include "state/CStateReader.h"
@@ -13,12 +15,15 @@ constexpr uint16_t JOYPAD2 = 0x4017;
 constexpr uint16_t OAM_DATA = 0x2004;
 // The controller ports drive only bit 0 (and bits 1-4 on other devices); the rest is open bus.
 constexpr uint8_t PORT_OPEN_BUS_BITS = 0xE0;
+// $4015 drives every bit but 5.
+constexpr uint8_t SOUND_OPEN_BUS_BIT = 0x20;
 }  // namespace
 
-void CAccurateBus::Connect(CDotPpu* ppu, CBoard* board, CControllerPort* port1, CControllerPort* port2,
-                           IAudioPort* audio)
+void CAccurateBus::Connect(CDotPpu* ppu, CApu* apu, CBoard* board, CControllerPort* port1,
+                           CControllerPort* port2, IAudioPort* audio)
 {
     m_pPpu = ppu;
+    m_pApu = apu;
     m_pBoard = board;
     m_pCpuBanks = &board->CpuBanks();
     m_pPort1 = port1;
@@ -31,23 +36,74 @@ void CAccurateBus::PowerOn()
     m_ram.fill(0);
     m_nCycles = 0;
     m_nOpenBus = 0;
-    m_nDmaPage = -1;
-    m_nNextEvent = m_pPpu->NextEventDot();
-    m_bNmi = m_pPpu->NmiLine();
+    Reset();
 }
 
 void CAccurateBus::Reset()
 {
     m_nDmaPage = -1;
-    m_nNextEvent = m_pPpu->NextEventDot();
-    m_bNmi = m_pPpu->NmiLine();
+    m_nDmcHaltCycle = NO_DMC_DMA;
+    Resync();
+}
+
+void CAccurateBus::Resync()
+{
+    OnApuChanged();
+    OnPpuChanged();
+}
+
+void CAccurateBus::CatchUp()
+{
+    RunPpuTo(m_nCycles * DOTS_PER_CYCLE);
+    RunApuTo(m_nCycles);
+}
+
+void CAccurateBus::RunDueEvents()
+{
+    if (m_nCycles * DOTS_PER_CYCLE >= m_nPpuEvent) {
+        RunPpuTo(m_nCycles * DOTS_PER_CYCLE);
+    }
+    if (m_nCycles >= m_nApuEvent) {
+        RunApuTo(m_nCycles);
+    }
 }
 
 void CAccurateBus::RunPpuTo(int64_t dot)
 {
     m_pPpu->RunTo(dot);
-    m_nNextEvent = m_pPpu->NextEventDot();
+    OnPpuChanged();
+}
+
+void CAccurateBus::OnPpuChanged()
+{
+    m_nPpuEvent = m_pPpu->NextEventDot();
     m_bNmi = m_pPpu->NmiLine();
+    UpdateNextEvent();
+}
+
+void CAccurateBus::RunApuTo(int64_t cycle)
+{
+    m_pApu->Run(static_cast<int32_t>(cycle - m_pApu->Cycles()));
+    OnApuChanged();
+}
+
+void CAccurateBus::OnApuChanged()
+{
+    m_nApuEvent = m_pApu->NextEventCycle();
+    // A byte asked for as an output cycle ends: the DMA tries to halt the CPU on a put cycle.
+    if (m_pApu->DmaRequested() && m_nDmcHaltCycle == NO_DMC_DMA) {
+        m_nDmcHaltCycle = IsGetCycle() ? m_nCycles + 1 : m_nCycles;
+    }
+    UpdateDmaDue();
+    UpdateNextEvent();
+}
+
+void CAccurateBus::UpdateNextEvent()
+{
+    // The audio unit's NEVER must not overflow into the past.
+    const int64_t apuDot =
+        m_nApuEvent < INT64_MAX / DOTS_PER_CYCLE ? m_nApuEvent * DOTS_PER_CYCLE : INT64_MAX;
+    m_nNextEvent = std::min(m_nPpuEvent, apuDot);
 }
 
 uint8_t CAccurateBus::ReadIo(uint16_t address)
@@ -56,8 +112,7 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
         SyncPpuForAccess();
         const uint8_t value = m_pPpu->ReadRegister(address & 0x2007);
         // A read of $2002 may take back the NMI output.
-        m_nNextEvent = m_pPpu->NextEventDot();
-        m_bNmi = m_pPpu->NmiLine();
+        OnPpuChanged();
         return value;
     }
     switch (address) {
@@ -65,9 +120,14 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
         return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_pPort1->ReadBit());
     case JOYPAD2:
         return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_pPort2->ReadBit());
-    case SOUND_STATUS:
-        // The audio unit cannot be read yet: $4015 answers 0.
-        return 0;
+    case SOUND_STATUS: {
+        // The read falls before the cycle's own events: a frame interrupt rising in this
+        // cycle is not seen, and not cleared.
+        RunApuTo(m_nCycles);
+        const uint8_t value = static_cast<uint8_t>(m_pApu->ReadStatus() | (m_nOpenBus & SOUND_OPEN_BUS_BIT));
+        OnApuChanged();
+        return value;
+    }
     default:
         // Write-only sound and DMA registers, and nothing at all from $4018 to $5FFF.
         return m_nOpenBus;
@@ -79,13 +139,13 @@ void CAccurateBus::WriteIo(uint16_t address, uint8_t value)
     if (address < 0x4000) {
         SyncPpuForAccess();
         m_pPpu->WriteRegister(address & 0x2007, value);
-        m_nNextEvent = m_pPpu->NextEventDot();
-        m_bNmi = m_pPpu->NmiLine();
+        OnPpuChanged();
         return;
     }
     switch (address) {
     case SPRITE_DMA:
         m_nDmaPage = value;
+        UpdateDmaDue();
         break;
     case JOYPAD1:
         // One strobe line reaches both ports.
@@ -93,11 +153,29 @@ void CAccurateBus::WriteIo(uint16_t address, uint8_t value)
         m_pPort2->WriteStrobe(value);
         break;
     default:
-        if (address <= JOYPAD2 && m_pAudio) {
-            m_pAudio->WriteRegister(address, value);
+        if (address <= JOYPAD2) {
+            WriteSound(address, value);
         }
         break;
     }
+}
+
+void CAccurateBus::WriteSound(uint16_t address, uint8_t value)
+{
+    if (m_pAudio) {
+        m_pAudio->WriteRegister(address, value);
+    }
+    SyncApuForAccess();
+    const bool requested = m_pApu->DmaRequested();
+    m_pApu->WriteRegister(address, value);
+    // A sample started by $4015 asks for its first byte: that DMA tries to halt the CPU on the
+    // get cycle of the second APU cycle after this one.
+    if (!requested && m_pApu->DmaRequested()) {
+        m_nDmcHaltCycle = ((m_nCycles - 1) | 1) + 4;
+    } else if (!m_pApu->DmaRequested()) {
+        m_nDmcHaltCycle = NO_DMC_DMA;
+    }
+    OnApuChanged();
 }
 
 void CAccurateBus::WriteCartridge(uint16_t address, uint8_t value)
@@ -111,16 +189,53 @@ void CAccurateBus::WriteCartridge(uint16_t address, uint8_t value)
     }
 }
 
+void CAccurateBus::RunDma(uint16_t haltAddress)
+{
+    if (DmcHaltDue()) {
+        RunDmcDma(haltAddress);
+    }
+    if (m_nDmaPage >= 0) {
+        RunSpriteDma(haltAddress);
+    }
+    UpdateDmaDue();
+}
+
+void CAccurateBus::RunDmcDma(uint16_t haltAddress)
+{
+    // The halt cycle's read reaches the device (a joypad or $2007 sees a read more); the
+    // dummy and alignment cycles hold the same read on the bus.
+    ReadCycle(haltAddress);
+    IdleCycle();
+    if (!IsGetCycle()) {
+        IdleCycle();
+    }
+    FetchSample();
+}
+
+void CAccurateBus::FetchSample()
+{
+    const uint8_t value = ReadCycle(m_pApu->DmaAddress());
+    RunApuTo(m_nCycles);
+    m_pApu->CompleteDma(value);
+    m_nDmcHaltCycle = NO_DMC_DMA;
+    OnApuChanged();
+}
+
 void CAccurateBus::RunSpriteDma(uint16_t haltAddress)
 {
     const uint16_t source = static_cast<uint16_t>(m_nDmaPage << 8);
     m_nDmaPage = -1;
-    // The halted CPU's read is made and ignored; DMA reads fall on even cycles.
+    // The halted CPU's read is made and ignored; DMA reads fall on get cycles.
     ReadCycle(haltAddress);
-    if (m_nCycles & 1) {
+    if (!IsGetCycle()) {
         ReadCycle(haltAddress);
     }
     for (int i = 0; i < 256; ++i) {
+        // The sample DMA's halt and dummy cycles pass within this DMA's.
+        if (m_nCycles - 2 >= m_nDmcHaltCycle) {
+            FetchSample();
+            IdleCycle();
+        }
         const uint8_t value = ReadCycle(static_cast<uint16_t>(source + i));
         SyncPpuForAccess();
         m_pPpu->WriteRegister(OAM_DATA, value);
@@ -133,6 +248,19 @@ void CAccurateBus::SaveState(CStateWriter& writer) const
     writer.Write64(static_cast<uint64_t>(m_nCycles));
     writer.Write8(m_nOpenBus);
     writer.Write16(static_cast<uint16_t>(m_nDmaPage));
+}
+
+void CAccurateBus::SaveDmcState(CStateWriter& writer) const
+{
+    writer.Write64(static_cast<uint64_t>(m_nDmcHaltCycle));
+}
+
+void CAccurateBus::LoadDmcState(CStateReader& reader)
+{
+    m_nDmcHaltCycle = static_cast<int64_t>(reader.Read64());
+    if (m_nDmcHaltCycle < 0) {
+        reader.Reject("a sample DMA cycle out of range");
+    }
 }
 
 void CAccurateBus::LoadState(CStateReader& reader)

@@ -1,10 +1,12 @@
 #pragma once
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "accurate/CControllerPort.h"
 #include "cart/CCpuBanks.h"
 #include "dotppu/CDotPpu.h"
+#include "sound/CApu.h"
 
 class CBoard;
 class IAudioPort;
@@ -12,24 +14,28 @@ class CStateReader;
 class CStateWriter;
 
 // The accurate machine's CPU bus and clock. Each Read or Write is one CPU cycle: it advances
-// the master clock by three picture-unit dots and runs sprite DMA when one is due. The picture
-// unit is caught up only when the CPU touches its registers and when it has an event due (its
-// NMI output changing, or a picture completing), so the CPU runs on unhindered between them.
+// the master clock by three picture-unit dots and runs sprite and sample DMA when one is due.
+// The picture unit and the audio unit are caught up only when the CPU touches their registers
+// and when one has an event due (the NMI output changing, a picture completing, the frame
+// interrupt rising, the sample channel asking for a byte), so the CPU runs on unhindered
+// between them. The audio unit counts the same cycles as the bus, from power-on.
 class CAccurateBus {
 public:
     static constexpr int DOTS_PER_CYCLE = 3;
 
-    void Connect(CDotPpu* ppu, CBoard* board, CControllerPort* port1, CControllerPort* port2,
+    void Connect(CDotPpu* ppu, CApu* apu, CBoard* board, CControllerPort* port1, CControllerPort* port2,
                  IAudioPort* audio);
     // Clears RAM, the clock, open bus and any pending DMA.
     void PowerOn();
     // The console's Reset button: RAM and the clock go on; a pending DMA is dropped.
     void Reset();
+    // Takes the units' events and lines afresh, after they were replaced (a loaded state).
+    void Resync();
 
     uint8_t Read(uint16_t address)
     {
-        if (m_nDmaPage >= 0) {
-            RunSpriteDma(address);
+        if (m_bDmaDue) {
+            RunDma(address);
         }
         return ReadCycle(address);
     }
@@ -48,7 +54,8 @@ public:
     }
 
     bool NmiLine() const { return m_bNmi; }
-    bool IrqLine() const { return false; }
+    // The audio unit's interrupts; a cartridge's would join them here.
+    bool IrqLine() const { return m_pApu->IrqLine(m_nCycles); }
 
     // What a read of RAM or cartridge memory would give, without a cycle or any side effect;
     // the registers in between answer 0.
@@ -66,8 +73,8 @@ public:
 
     // CPU cycles since power-on.
     int64_t Cycles() const { return m_nCycles; }
-    // Runs the picture unit up to the end of the last cycle.
-    void CatchUp() { RunPpuTo(m_nCycles * DOTS_PER_CYCLE); }
+    // Runs the picture unit and the audio unit up to the end of the last cycle.
+    void CatchUp();
 
     std::array<uint8_t, 0x800>& Ram() { return m_ram; }
     const std::array<uint8_t, 0x800>& Ram() const { return m_ram; }
@@ -75,6 +82,9 @@ public:
     // The clock, open bus and a pending DMA, inside the machine's section; RAM is saved apart.
     void SaveState(CStateWriter& writer) const;
     void LoadState(CStateReader& reader);
+    // A sample DMA under way, inside the audio unit's section.
+    void SaveDmcState(CStateWriter& writer) const;
+    void LoadDmcState(CStateReader& reader);
 
 private:
     uint8_t ReadCycle(uint16_t address)
@@ -97,18 +107,43 @@ private:
     {
         ++m_nCycles;
         if (m_nCycles * DOTS_PER_CYCLE >= m_nNextEvent) {
-            CatchUp();
+            RunDueEvents();
         }
     }
 
+    // Runs only the unit whose event is due: a picture unit caught up in mid-line leaves its
+    // fast whole-line path.
+    void RunDueEvents();
     uint8_t ReadIo(uint16_t address);
     void WriteIo(uint16_t address, uint8_t value);
     void WriteCartridge(uint16_t address, uint8_t value);
+    // $4000-$4013, $4015 and $4017.
+    void WriteSound(uint16_t address, uint8_t value);
     // The picture unit up to the moment of a register access in the current cycle.
     void SyncPpuForAccess() { RunPpuTo(m_nCycles * DOTS_PER_CYCLE + ACCESS_DOT); }
     void RunPpuTo(int64_t dot);
+    void OnPpuChanged();
+    // The audio unit up to cycle (its own count), and what it now asks of the bus.
+    void RunApuTo(int64_t cycle);
+    // A register access sees the audio unit with its current cycle run.
+    void SyncApuForAccess() { RunApuTo(m_nCycles + 1); }
+    void OnApuChanged();
+    void UpdateNextEvent();
+    void UpdateDmaDue() { m_bDmaDue = m_nDmaPage >= 0 || m_nDmcHaltCycle != NO_DMC_DMA; }
+    // DMA reads on the first half of an APU cycle: the odd CPU cycles, as the audio unit counts.
+    bool IsGetCycle() const { return (m_nCycles & 1) != 0; }
+    bool DmcHaltDue() const { return m_nCycles >= m_nDmcHaltCycle; }
+    // A cycle that makes no new access: the halted CPU's read held on the bus.
+    void IdleCycle() { EndCycle(); }
+    void RunDma(uint16_t haltAddress);
+    // Sample DMA halts the CPU at its first read from m_nDmcHaltCycle on: the halt cycle (the
+    // CPU's read, made again once the DMA ends), a dummy cycle, an alignment cycle when the
+    // next is not a get cycle, then the get. 3 or 4 cycles.
+    void RunDmcDma(uint16_t haltAddress);
+    void FetchSample();
     // Sprite DMA halts the CPU at its next read: a halt cycle, an alignment cycle when the
-    // next would not be a read cycle, then 256 reads and writes to $2004.
+    // next would not be a read cycle, then 256 reads and writes to $2004. A sample fetch due
+    // meanwhile takes a get cycle and the alignment cycle after it.
     void RunSpriteDma(uint16_t haltAddress);
 
     // Which of a CPU cycle's three dots a register access falls after.
@@ -120,10 +155,19 @@ private:
     const CCpuBanks* m_pCpuBanks = nullptr;
     CControllerPort* m_pPort1 = nullptr;
     CControllerPort* m_pPort2 = nullptr;
+    CApu* m_pApu = nullptr;
     IAudioPort* m_pAudio = nullptr;
     int64_t m_nCycles = 0;
+    // The earliest of the two units' next events, in dots.
     int64_t m_nNextEvent = 0;
+    int64_t m_nPpuEvent = 0;
+    int64_t m_nApuEvent = 0;
     bool m_bNmi = false;
     uint8_t m_nOpenBus = 0;
     int m_nDmaPage = -1;
+    // The first cycle on which a sample DMA may halt the CPU, NO_DMC_DMA when none is due.
+    static constexpr int64_t NO_DMC_DMA = INT64_MAX;
+    int64_t m_nDmcHaltCycle = NO_DMC_DMA;
+    // A sprite or sample DMA is waiting for the CPU's next read.
+    bool m_bDmaDue = false;
 };

@@ -52,6 +52,7 @@ void CAccurateMachine::PowerOn(CByteBuffer& prgRom, CByteBuffer& chrMemory, cons
     m_port1.PowerOn();
     m_port2.PowerOn();
     m_ppu.PowerOn();
+    m_apu.Reset();
     m_bus.PowerOn();
     m_cpu.PowerOn();
     m_nFrames = 0;
@@ -62,18 +63,23 @@ void CAccurateMachine::ConnectParts(const CJoypad& joypad1, const CJoypad& joypa
     m_port1.Connect(&joypad1);
     m_port2.Connect(&joypad2);
     m_ppu.SetBanks(&m_pBoard->PpuBanks());
-    m_bus.Connect(&m_ppu, m_pBoard.get(), &m_port1, &m_port2, audio);
+    m_apu.ConnectCpu();
+    m_bus.Connect(&m_ppu, &m_apu, m_pBoard.get(), &m_port1, &m_port2, audio);
 }
 
 void CAccurateMachine::Reset()
 {
+    // The units meet the button at the CPU's cycle.
+    m_bus.CatchUp();
     m_ppu.Reset();
+    m_apu.PressReset();
     m_bus.Reset();
     m_cpu.Reset();
 }
 
 bool CAccurateMachine::RunFrame()
 {
+    m_apu.ClearSamples();
     const uint64_t frame = m_ppu.FrameCount();
     while (m_ppu.FrameCount() == frame) {
         if (!m_cpu.Step()) {
@@ -81,6 +87,7 @@ bool CAccurateMachine::RunFrame()
         }
         ++m_nInstructions;
     }
+    m_bus.CatchUp();
     ++m_nFrames;
     return true;
 }
@@ -101,6 +108,7 @@ void CAccurateMachine::SaveState(CStateWriter& writer) const
     writer.EndSection();
     m_cpu.SaveState(writer);
     m_ppu.SaveState(writer);
+    SaveApu(writer);
     SaveMemory(writer, CPU_RAM_TAG, m_bus.Ram());
     SaveMemory(writer, NAME_TABLE_RAM_TAG, Bytes(m_nameTableRam));
     SaveMemory(writer, SAVE_RAM_TAG, Bytes(m_prgRam));
@@ -111,6 +119,7 @@ bool CAccurateMachine::ReadState(CStateReader& reader, CStaged& staged) const
     staged.port1 = m_port1;
     staged.port2 = m_port2;
     staged.ppu = m_ppu;
+    staged.apu.TakeState(m_apu);
     staged.bus = m_bus;
     staged.cpu.emplace(m_cpu);
     reader.EnterSection(STATE_TAG);
@@ -124,6 +133,7 @@ bool CAccurateMachine::ReadState(CStateReader& reader, CStaged& staged) const
     reader.LeaveSection();
     staged.cpu->LoadState(reader);
     staged.ppu.LoadState(reader);
+    ReadApu(reader, staged);
     ReadMemory(reader, CPU_RAM_TAG, m_bus.Ram().size(), staged.cpuRam);
     ReadMemory(reader, NAME_TABLE_RAM_TAG, static_cast<size_t>(m_nameTableRam.Length()), staged.nameTableRam);
     ReadMemory(reader, SAVE_RAM_TAG, static_cast<size_t>(m_prgRam.Length()), staged.prgRam);
@@ -135,10 +145,30 @@ void CAccurateMachine::ApplyState(const CStaged& staged)
     m_port1 = staged.port1;
     m_port2 = staged.port2;
     m_ppu = staged.ppu;
+    m_apu.TakeState(staged.apu);
     m_bus = staged.bus;
     m_cpu = *staged.cpu;
     m_nFrames = staged.nFrames;
     std::copy(staged.cpuRam.begin(), staged.cpuRam.end(), m_bus.Ram().begin());
     m_nameTableRam.Assign(staged.nameTableRam);
     m_prgRam.Assign(staged.prgRam);
+    m_bus.Resync();
+}
+
+void CAccurateMachine::SaveApu(CStateWriter& writer) const
+{
+    writer.BeginSection(APU_TAG);
+    m_apu.SaveState(writer);
+    m_apu.SaveCpuState(writer);
+    m_bus.SaveDmcState(writer);
+    writer.EndSection();
+}
+
+void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
+{
+    reader.EnterSection(APU_TAG);
+    staged.apu.LoadState(reader);
+    staged.apu.LoadCpuState(reader);
+    staged.bus.LoadDmcState(reader);
+    reader.LeaveSection();
 }

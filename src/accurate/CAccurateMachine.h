@@ -11,6 +11,7 @@
 #include "core/CByteBuffer.h"
 #include "cyclecpu/CCycleCpu.h"
 #include "dotppu/CDotPpu.h"
+#include "sound/CApu.h"
 #include "state/StateFormat.h"
 
 class CJoypad;
@@ -20,12 +21,15 @@ class CStateWriter;
 struct RomInfo;
 
 // The console as its hardware documentation describes it: a cycle-exact CPU, the picture
-// unit clocked three dots per CPU cycle, the controller ports, and a mapper-0 board with 8 KB
-// of RAM at $6000. It runs a frame at a time, from one completed picture to the next.
+// unit clocked three dots per CPU cycle, the audio unit as the CPU sees it, the controller
+// ports, and a mapper-0 board with 8 KB of RAM at $6000. It runs a frame at a time, from one
+// completed picture to the next. The audio unit always runs, sound wanted or not: the CPU
+// reads it and is interrupted by it.
 class CAccurateMachine {
 public:
     // Marks a save state as this machine's.
     static constexpr uint32_t STATE_TAG = StateTag("ACCU");
+    static constexpr uint32_t APU_TAG = StateTag("AAPU");
     static constexpr int PICTURE_WIDTH = 256;
     static constexpr int PICTURE_HEIGHT = 240;
 
@@ -54,6 +58,8 @@ public:
 
     // 256 x 240 pixels: colour number in bits 0-5, colour emphasis in bits 6-8.
     const uint16_t* Picture() const { return m_ppu.Picture(); }
+    // The audio unit, run up to the end of the last frame; its samples are that frame's sound.
+    const CApu& Apu() const { return m_apu; }
     // The jammed CPU's opcode and its address.
     uint8_t Opcode() const { return m_cpu.Opcode(); }
     uint16_t PC() const { return m_cpu.PC(); }
@@ -64,10 +70,11 @@ public:
     uint8_t PeekNameTable(uint16_t address) const;
 
     // The machine's sections of a save state: its own (STATE_TAG: the frame count, the clock
-    // and the ports),
-    // the CPU's and the picture unit's, CPU RAM ("CRAM"), name-table RAM ("VRAM") and the RAM
-    // at $6000 ("SRAM"), the last three in the classic machine's layouts. Pattern RAM is the
-    // owner's, as in the classic machine.
+    // and the ports), the CPU's and the picture unit's, the audio unit's (APU_TAG: its
+    // channels in the classic machine's layout, then what the CPU sees of it and a sample DMA
+    // under way), CPU RAM ("CRAM"), name-table RAM ("VRAM") and the RAM at $6000 ("SRAM"), the
+    // last three in the classic machine's layouts. Pattern RAM is the owner's, as in the
+    // classic machine.
     void SaveState(CStateWriter& writer) const;
     // All of a state, read and checked before any of it reaches the machine.
     struct CStaged;
@@ -79,6 +86,8 @@ public:
 
 private:
     void ConnectParts(const CJoypad& joypad1, const CJoypad& joypad2, IAudioPort* audio);
+    void SaveApu(CStateWriter& writer) const;
+    void ReadApu(CStateReader& reader, CStaged& staged) const;
 
     CByteBuffer m_prgRam;
     CByteBuffer m_nameTableRam;
@@ -87,6 +96,7 @@ private:
     CControllerPort m_port1;
     CControllerPort m_port2;
     CDotPpu m_ppu;
+    CApu m_apu;
     CAccurateBus m_bus;
     CCycleCpu<CAccurateBus> m_cpu{m_bus};
     int64_t m_nFrames = 0;
@@ -97,6 +107,7 @@ struct CAccurateMachine::CStaged {
     CControllerPort port1;
     CControllerPort port2;
     CDotPpu ppu;
+    CApu apu;
     CAccurateBus bus;
     std::optional<CCycleCpu<CAccurateBus>> cpu;
     int64_t nFrames = 0;

@@ -1,6 +1,7 @@
 #include "sound/CApu.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
@@ -18,6 +19,26 @@ void CApu::AttachChannels()
     m_noise.Attach(&m_mixer.Tnd(), CMixer::NOISE_WEIGHT);
     m_dmc.Attach(&m_mixer.Tnd(), CMixer::DMC_WEIGHT);
     m_dmc.SetCartridge(m_pCartridge);
+    m_dmc.SetDmaMode(m_bCpu);
+}
+
+void CApu::ConnectCpu()
+{
+    m_bCpu = true;
+    m_dmc.SetDmaMode(true);
+    m_frameIrq.Restart(m_nCycles, !m_sequencer.IsFiveStep());
+}
+
+void CApu::PressReset()
+{
+    WriteStatus(0);
+    m_triangle.ResetPhase();
+    m_dmc.KeepLowLevelBit();
+    m_frameIrq.Clear();
+    m_nFrameWriteDelay = 0;
+    m_sequencer.Write(m_sequencer.IsFiveStep() ? 0x80 : 0x00);
+    m_frameIrq.Restart(m_nCycles, !m_sequencer.IsFiveStep());
+    RefreshChannels();
 }
 
 void CApu::Reset()
@@ -30,6 +51,14 @@ void CApu::Reset()
     m_sequencer = CFrameSequencer();
     m_mixer.Reset();
     m_nTime = 0;
+    m_nCycles = 0;
+    m_bLengthClocked = false;
+    m_nFrameWriteDelay = 0;
+    m_frameIrq = CFrameIrq();
+    if (m_bCpu) {
+        // As if $4017 were written with $00 just before power-on.
+        m_frameIrq.Restart(0, true);
+    }
     AttachChannels();
     // The triangle starts at the top of its ramp.
     RefreshChannels();
@@ -49,7 +78,7 @@ void CApu::WriteRegister(uint16_t address, uint8_t value)
     } else if (address == 0x4015) {
         WriteStatus(value);
     } else if (address == 0x4017) {
-        ClockFrame(m_sequencer.Write(value));
+        WriteFrameCounter(value);
     } else {
         return;
     }
@@ -78,8 +107,51 @@ void CApu::WriteChannel(uint16_t address, uint8_t value)
     }
 }
 
+void CApu::WriteFrameCounter(uint8_t value)
+{
+    if (!m_bCpu) {
+        ClockFrame(m_sequencer.Write(value));
+        return;
+    }
+    m_frameIrq.SetInhibit((value & 0x40) != 0);
+    // The sequence restarts 3 cycles after a write made during an APU cycle (the even CPU
+    // cycles as the unit counts them; DMA gets take the odd ones), 4 after one made between two.
+    // The unit has already run the write's own cycle.
+    const bool duringApuCycle = ((m_nCycles - 1) & 1) == 0;
+    m_nFrameWriteDelay = duringApuCycle ? 2 : 3;
+    m_nFrameWrite = value;
+}
+
+void CApu::RestartSequence(uint8_t value)
+{
+    ClockFrame(m_sequencer.Write(value));
+    m_frameIrq.Restart(m_nCycles, !m_sequencer.IsFiveStep());
+}
+
+uint8_t CApu::ReadStatus()
+{
+    uint8_t status = static_cast<uint8_t>(
+        (m_pulse1.IsLengthActive() ? 0x01 : 0) | (m_pulse2.IsLengthActive() ? 0x02 : 0) |
+        (m_triangle.IsLengthActive() ? 0x04 : 0) | (m_noise.IsLengthActive() ? 0x08 : 0) |
+        (m_dmc.IsPlaying() ? 0x10 : 0) | (m_dmc.IrqFlag() ? 0x80 : 0));
+    if (m_frameIrq.Read()) {
+        status |= 0x40;
+    }
+    return status;
+}
+
+int64_t CApu::NextEventCycle() const
+{
+    const int32_t toRequest = m_dmc.CyclesToRequest();
+    const int64_t request = toRequest == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toRequest;
+    // A restart under way moves the frame interrupt: the owner looks again once it is done.
+    const int64_t restart = m_nFrameWriteDelay > 0 ? m_nCycles + m_nFrameWriteDelay : CFrameIrq::NEVER;
+    return std::min({m_frameIrq.NextSet(), request, restart});
+}
+
 void CApu::WriteStatus(uint8_t value)
 {
+    m_dmc.ClearIrq();
     m_pulse1.SetEnabled((value & 0x01) != 0);
     m_pulse2.SetEnabled((value & 0x02) != 0);
     m_triangle.SetEnabled((value & 0x04) != 0);
@@ -90,15 +162,37 @@ void CApu::WriteStatus(uint8_t value)
 void CApu::Run(int32_t cycles)
 {
     while (cycles > 0) {
-        const int32_t span = std::min({cycles, m_sequencer.CyclesToNextStep(), CStepBuffer::MAX_SPAN});
+        if (m_bLengthClocked) {
+            EndLengthClocks();
+        }
+        const int32_t writeDelay = m_nFrameWriteDelay > 0 ? m_nFrameWriteDelay : INT32_MAX;
+        const int32_t span =
+            std::min({cycles, m_sequencer.CyclesToNextStep(), CStepBuffer::MAX_SPAN, writeDelay});
         AdvanceChannels(span);
         m_nTime += span;
+        m_nCycles += span;
         cycles -= span;
         ClockFrame(m_sequencer.Advance(span));
+        if (span == writeDelay) {
+            m_nFrameWriteDelay = 0;
+            RestartSequence(m_nFrameWrite);
+        } else if (m_nFrameWriteDelay > 0) {
+            m_nFrameWriteDelay -= span;
+        }
         const int32_t completeBoxes = m_nTime >> BOX_SHIFT;
         m_mixer.MixBoxes(completeBoxes);
         m_nTime &= BOX_CYCLES - 1;
     }
+    m_frameIrq.RunTo(m_nCycles);
+}
+
+void CApu::EndLengthClocks()
+{
+    m_pulse1.EndLengthClock();
+    m_pulse2.EndLengthClock();
+    m_triangle.EndLengthClock();
+    m_noise.EndLengthClock();
+    m_bLengthClocked = false;
 }
 
 void CApu::AdvanceChannels(int32_t cycles)
@@ -123,6 +217,11 @@ void CApu::ClockFrame(uint8_t clocks)
         m_pulse2.ClockHalfFrame();
         m_triangle.ClockHalfFrame();
         m_noise.ClockHalfFrame();
+        // Without a CPU a write never shares the clock's cycle: the reload rule ends at once.
+        m_bLengthClocked = true;
+        if (!m_bCpu) {
+            EndLengthClocks();
+        }
     }
     if (clocks != 0) {
         RefreshChannels();
@@ -191,6 +290,30 @@ void CApu::LoadState(CStateReader& reader)
     }
 }
 
+void CApu::SaveCpuState(CStateWriter& writer) const
+{
+    writer.Write64(static_cast<uint64_t>(m_nCycles));
+    writer.Write8(static_cast<uint8_t>(m_nFrameWriteDelay));
+    writer.Write8(m_nFrameWrite);
+    m_frameIrq.SaveState(writer);
+    m_dmc.SaveCpuState(writer);
+}
+
+void CApu::LoadCpuState(CStateReader& reader)
+{
+    m_nCycles = static_cast<int64_t>(reader.Read64());
+    m_nFrameWriteDelay = reader.Read8();
+    m_nFrameWrite = reader.Read8();
+    m_frameIrq.LoadState(reader);
+    m_dmc.LoadCpuState(reader);
+    if (m_nCycles < 0) {
+        reader.Reject("a negative cycle count");
+    }
+    if (m_nFrameWriteDelay > 3) {
+        reader.Reject("a frame counter write delayed beyond 4 cycles");
+    }
+}
+
 void CApu::TakeState(const CApu& staged)
 {
     m_pulse1 = staged.m_pulse1;
@@ -200,6 +323,11 @@ void CApu::TakeState(const CApu& staged)
     m_dmc = staged.m_dmc;
     m_sequencer = staged.m_sequencer;
     m_mixer = staged.m_mixer;
+    m_frameIrq = staged.m_frameIrq;
     m_nTime = staged.m_nTime;
+    m_nCycles = staged.m_nCycles;
+    m_bLengthClocked = staged.m_bLengthClocked;
+    m_nFrameWriteDelay = staged.m_nFrameWriteDelay;
+    m_nFrameWrite = staged.m_nFrameWrite;
     AttachChannels();
 }

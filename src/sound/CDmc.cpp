@@ -23,6 +23,8 @@ void CDmc::Write(uint16_t reg, uint8_t value)
 {
     switch (reg) {
     case 0:
+        m_bIrqEnabled = (value & 0x80) != 0;
+        m_bIrqFlag &= m_bIrqEnabled;
         m_bLoop = (value & 0x40) != 0;
         SetRate(value & MAX_RATE);
         break;
@@ -48,6 +50,7 @@ void CDmc::SetEnabled(bool enabled)
 {
     if (!enabled) {
         m_nBytesLeft = 0;
+        m_bDmaRequest = false;
         return;
     }
     if (m_nBytesLeft == 0) {
@@ -62,19 +65,49 @@ void CDmc::Restart()
     m_nBytesLeft = m_nStartLength;
 }
 
-// Fills the empty buffer with the next sample byte, if any is left.
+// Fills the empty buffer with the next sample byte, if any is left, or asks for it by DMA.
 void CDmc::Fetch()
 {
     if (m_bBufferFull || m_nBytesLeft == 0) {
         return;
     }
-    m_nBuffer = m_pCartridge != nullptr ? m_pCartridge->Read(m_nAddress) : 0;
+    if (m_bDmaMode) {
+        m_bDmaRequest = true;
+        return;
+    }
+    Fill(m_pCartridge != nullptr ? m_pCartridge->Read(m_nAddress) : 0);
+}
+
+void CDmc::CompleteDma(uint8_t value)
+{
+    m_bDmaRequest = false;
+    if (!m_bBufferFull && m_nBytesLeft > 0) {
+        Fill(value);
+    }
+}
+
+void CDmc::Fill(uint8_t value)
+{
+    m_nBuffer = value;
     m_bBufferFull = true;
     m_nAddress = m_nAddress == 0xFFFF ? 0x8000 : static_cast<uint16_t>(m_nAddress + 1);
-    --m_nBytesLeft;
-    if (m_nBytesLeft == 0 && m_bLoop) {
-        Restart();
+    if (--m_nBytesLeft > 0) {
+        return;
     }
+    if (m_bLoop) {
+        Restart();
+    } else {
+        m_bIrqFlag = m_bIrqEnabled;
+    }
+}
+
+int32_t CDmc::CyclesToRequest() const
+{
+    if (!m_bBufferFull || m_nBytesLeft == 0) {
+        return NO_REQUEST;
+    }
+    // The buffer empties at the last clock of the output cycle under way.
+    return m_timer.Countdown() + (m_nBitsLeft - 1) * m_timer.Period();
 }
 
 void CDmc::ClockOutput(int32_t time)
@@ -129,6 +162,26 @@ void CDmc::SaveState(CStateWriter& writer) const
     writer.Write8(m_nShift);
     writer.Write8(m_nBitsLeft);
     writer.WriteFlag(m_bSilent);
+}
+
+void CDmc::SaveCpuState(CStateWriter& writer) const
+{
+    writer.WriteFlag(m_bIrqEnabled);
+    writer.WriteFlag(m_bIrqFlag);
+    writer.WriteFlag(m_bDmaRequest);
+}
+
+void CDmc::LoadCpuState(CStateReader& reader)
+{
+    m_bIrqEnabled = reader.ReadFlag();
+    m_bIrqFlag = reader.ReadFlag();
+    m_bDmaRequest = reader.ReadFlag();
+    if (m_bIrqFlag && !m_bIrqEnabled) {
+        reader.Reject("a sample interrupt that $4010 does not allow");
+    }
+    if (m_bDmaRequest && (m_bBufferFull || m_nBytesLeft == 0)) {
+        reader.Reject("a sample byte asked for that the channel cannot take");
+    }
 }
 
 void CDmc::LoadState(CStateReader& reader)

@@ -6,7 +6,7 @@ class CStateWriter;
 
 // Clocks the envelopes and the triangle's linear counter every quarter frame, the length
 // counters and sweeps every half frame, in four steps per 29,830 cycles or, once $4017
-// bit 7 is set, five steps per 37,282 cycles. It never interrupts the CPU. A new object is
+// bit 7 is set, five steps per 37,282 cycles. Its interrupt is CFrameIrq. A new object is
 // the sequencer at power-on.
 class CFrameSequencer {
 public:
@@ -17,6 +17,7 @@ public:
     // clocks a quarter and a half frame).
     uint8_t Write(uint8_t value);
 
+    bool IsFiveStep() const { return m_bFiveStep; }
     int32_t CyclesToNextStep() const;
     // Runs cycles cycles, no more than CyclesToNextStep(); returns the clocks of a step reached.
     uint8_t Advance(int32_t cycles);

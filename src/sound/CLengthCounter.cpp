@@ -28,13 +28,14 @@ void CLengthCounter::SetEnabled(bool enabled)
 
 void CLengthCounter::Load(uint8_t value)
 {
-    if (m_bEnabled) {
+    if (m_bEnabled && !m_bClockedRunning) {
         m_nCount = LENGTHS[value >> 3];
     }
 }
 
 void CLengthCounter::ClockHalfFrame()
 {
+    m_bClockedRunning = m_nCount > 0;
     if (m_nCount > 0 && !m_bHalt) {
         --m_nCount;
     }

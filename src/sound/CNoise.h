@@ -21,6 +21,7 @@ public:
     void SetEnabled(bool enabled) { m_length.SetEnabled(enabled); }
     void ClockQuarterFrame() { m_envelope.ClockQuarterFrame(); }
     void ClockHalfFrame() { m_length.ClockHalfFrame(); }
+    void EndLengthClock() { m_length.EndClock(); }
 
     void Advance(int32_t time, int32_t cycles);
     void Refresh(int32_t time) { m_output.Set(time, CurrentLevel()); }

@@ -25,6 +25,7 @@ public:
     void SetEnabled(bool enabled) { m_length.SetEnabled(enabled); }
     void ClockQuarterFrame() { m_envelope.ClockQuarterFrame(); }
     void ClockHalfFrame();
+    void EndLengthClock() { m_length.EndClock(); }
 
     // Runs cycles cycles from time (cycles since the step buffer's box 0).
     void Advance(int32_t time, int32_t cycles);

@@ -21,6 +21,9 @@ public:
     void SetEnabled(bool enabled) { m_length.SetEnabled(enabled); }
     void ClockQuarterFrame();
     void ClockHalfFrame() { m_length.ClockHalfFrame(); }
+    void EndLengthClock() { m_length.EndClock(); }
+    // The Reset button: the ramp back to its first step (level 15).
+    void ResetPhase() { m_nStep = 0; }
 
     void Advance(int32_t time, int32_t cycles);
     void Refresh(int32_t time) { m_output.Set(time, CurrentLevel()); }

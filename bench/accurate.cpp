@@ -1,0 +1,85 @@
+// Cost of one frame of the accurate machine (cycle-exact CPU, dot-clocked picture unit and the
+// audio unit the CPU sees, which always runs), on the demo cartridge (music, sample kicks) and
+// the two benchmark cartridges.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "accurate/CAccurateMachine.h"
+#include "cart/RomImage.h"
+#include "core/CByteBuffer.h"
+#include "input/CJoypad.h"
+#include "platform/IMessageService.h"
+
+namespace {
+
+class CIgnoreMessages : public IMessageService {
+public:
+    void ShowMessage(std::string_view /*text*/) override {}
+};
+
+struct CLoadedMachine {
+    CByteBuffer prg;
+    CByteBuffer chr;
+    CJoypad pad1;
+    CJoypad pad2;
+    CAccurateMachine machine;
+};
+
+std::unique_ptr<CLoadedMachine> PowerOn(const std::string& path)
+{
+    auto loaded = std::make_unique<CLoadedMachine>();
+    CIgnoreMessages messages;
+    RomInfo info;
+    if (!ReadRomHeader(path, info, messages)) {
+        return nullptr;
+    }
+    loaded->prg.Resize(info.prgSize);
+    loaded->chr.Resize(info.chrRam ? 0x2000 : info.chrSize);
+    if (!LoadRomImage(path, info.prgSize, loaded->prg, info.chrSize, loaded->chr, info.trainer, info.chrRam,
+                      messages)) {
+        return nullptr;
+    }
+    loaded->machine.PowerOn(loaded->prg, loaded->chr, info, loaded->pad1, loaded->pad2, nullptr);
+    return loaded;
+}
+
+void RunFrames(benchmark::State& state, const std::string& path)
+{
+    const auto loaded = PowerOn(path);
+    if (!loaded) {
+        state.SkipWithError(("cannot load " + path).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!loaded->machine.RunFrame()) {
+            state.SkipWithError("the CPU jammed");
+            return;
+        }
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_AccurateFrameDemo(benchmark::State& state)
+{
+    RunFrames(state, DEMO_ROM);
+}
+BENCHMARK(BM_AccurateFrameDemo)->Unit(benchmark::kMicrosecond);
+
+void BM_AccurateFrameStatic(benchmark::State& state)
+{
+    RunFrames(state, std::string(FIXTURE_DIR) + "/bench_static.nes");
+}
+BENCHMARK(BM_AccurateFrameStatic)->Unit(benchmark::kMicrosecond);
+
+void BM_AccurateFrameNameTable(benchmark::State& state)
+{
+    RunFrames(state, std::string(FIXTURE_DIR) + "/bench_nametable.nes");
+}
+BENCHMARK(BM_AccurateFrameNameTable)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+
+#include "accurate/CAccurateMachine.h"
+#include "cart/RomInfo.h"
+#include "core/CByteBuffer.h"
+#include "input/CJoypad.h"
+
+// The accurate machine over a blank 32 KB cartridge, its bus driven directly as a CPU would
+// drive it, one access per call: the tests place each read and write on an exact cycle.
+class CAccurateBusRig {
+public:
+    static constexpr uint16_t RAM = 0x0000;
+
+    CAccurateBusRig()
+    {
+        m_prg.Resize(0x8000);
+        m_chr.Resize(0x2000);
+        m_info.prgSize = 0x8000;
+        m_info.chrRam = true;
+        m_machine.PowerOn(m_prg, m_chr, m_info, m_pad1, m_pad2, nullptr);
+    }
+
+    CAccurateMachine& Machine() { return m_machine; }
+    CAccurateBus& Bus() { return m_machine.Bus(); }
+    const CApu& Apu() const { return m_machine.Apu(); }
+    CJoypad& Pad1() { return m_pad1; }
+    int64_t Cycles() { return Bus().Cycles(); }
+
+    // Reads RAM until cycle is the next to run.
+    void ReadUntil(int64_t cycle)
+    {
+        while (Cycles() < cycle) {
+            Bus().Read(RAM);
+        }
+    }
+
+    // The cycles one read takes, its own included.
+    int64_t CyclesOfRead(uint16_t address)
+    {
+        const int64_t before = Cycles();
+        Bus().Read(address);
+        return Cycles() - before;
+    }
+
+    // $4015 read in cycle: the frame interrupt bit.
+    bool FrameIrqAt(int64_t cycle)
+    {
+        ReadUntil(cycle);
+        return (Bus().Read(0x4015) & 0x40) != 0;
+    }
+
+private:
+    CByteBuffer m_prg;
+    CByteBuffer m_chr;
+    RomInfo m_info;
+    CJoypad m_pad1;
+    CJoypad m_pad2;
+    CAccurateMachine m_machine;
+};
