@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds a Release build and runs every benchmark, then measures the headless runner's frame
-# rate on the two benchmark cartridges against its targets (one thread, no pacing).
+# rate on the two benchmark cartridges against its targets (one thread, no pacing), on the
+# classic machine and on the accurate one.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BENCH_BUILD_DIR:-$root/build}"
@@ -32,4 +33,19 @@ for name in bench_static bench_nametable; do
        "with --audio $with_audio, $kept% kept (target 60%: $sound)"
   [ "$verdict" = ok ] && [ "$sound" = ok ] || status=1
 done
+# The accurate machine: the median of three runs on each benchmark cartridge, and the median
+# over the cartridges, beside the classic machine's in the same run; target 3,000.
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+rates=()
+for name in bench_static bench_nametable; do
+  rom="$build/fixtures/$name.nes"
+  runs=$(for i in 1 2 3; do fps_of "$rom" --frames 10000 --machine accurate; echo; done | grep . | median)
+  classic=$(fps_of "$rom" --frames 10000)
+  echo "$name.nes on the accurate machine: $runs frames per second (classic: $classic)"
+  rates+=("$runs")
+done
+overall=$(printf '%s\n' "${rates[@]}" | median)
+verdict=$(awk -v fps="$overall" 'BEGIN { print (fps >= 3000) ? "ok" : "BELOW TARGET" }')
+echo "accurate machine, median over the benchmark cartridges: $overall frames per second (target 3000: $verdict)"
+[ "$verdict" = ok ] || status=1
 exit $status

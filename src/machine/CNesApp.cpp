@@ -274,6 +274,9 @@ void CNesApp::RunAccurateFrame()
     m_nInstructions += m_pAccurate->Instructions() - before;
     if (m_bRunning) {
         m_nFrames = m_pAccurate->Frames();
+        if (m_pSound) {
+            m_pSound->PlayFrame(m_pAccurate->Apu());
+        }
         m_screen.PresentPicture(m_pAccurate->Picture());
     }
 }

@@ -58,13 +58,18 @@ int64_t CSoundUnit::MachineCycleInFrame() const
 void CSoundUnit::EndFrame()
 {
     CatchUp(m_nMachineCyclesPerFrame);
-    size_t produced = 0;
-    m_resampler.Process(m_apu.Samples(), m_apu.SampleCount(), m_output.data(), m_output.size(), produced);
-    m_sink.PlaySamples(m_output.data(), produced);
-    FollowSink();
+    PlayFrame(m_apu);
     m_apu.ClearSamples();
     m_nConsoleCycles = 0;
     m_bSecondFrame = !m_bSecondFrame;
+}
+
+void CSoundUnit::PlayFrame(const CApu& apu)
+{
+    size_t produced = 0;
+    m_resampler.Process(apu.Samples(), apu.SampleCount(), m_output.data(), m_output.size(), produced);
+    m_sink.PlaySamples(m_output.data(), produced);
+    FollowSink();
 }
 
 void CSoundUnit::Flush()

@@ -61,6 +61,10 @@ public:
     // frame's sound as the unit made it.
     void EndFrame();
 
+    // A frame of sound that an audio unit of its own owner made (the accurate machine runs one
+    // in its own time): it goes to the sink as this unit's frames do.
+    void PlayFrame(const CApu& apu);
+
     // The sound has ended: what the resampler still holds goes to the sink.
     void Flush();
 
