@@ -75,10 +75,8 @@ bool CCommandLine::Parse(const QStringList& arguments)
         return false;
     }
     if (m_parser.isSet(QStringLiteral("machine")) && !Machine()) {
-        Print(stderr, QStringLiteral("velocanth: unknown machine, not classic or accurate: %1\n")
+        return Refuse(QStringLiteral("unknown machine, not classic or accurate: %1")
                           .arg(m_parser.value(QStringLiteral("machine"))));
-        m_nExitCode = 2;
-        return false;
     }
     if (m_parser.positionalArguments().size() > 1) {
         return Refuse(QStringLiteral("more than one ROM given"));

@@ -48,7 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{"HelpBeforeRom", {"game.nes", "-h"}, false, 0, {}},
                     CommandLineCase{"Version", {"--version"}, false, 0, {}},
                     CommandLineCase{"UnknownOption", {"--bogus", "game.nes"}, false, 2, {}},
-                    CommandLineCase{"TwoRoms", {"a.nes", "b.nes"}, false, 2, {}}),
+                    CommandLineCase{"TwoRoms", {"a.nes", "b.nes"}, false, 2, {}},
+                    CommandLineCase{"Machine", {"--machine", "accurate", "game.nes"}, true, 0, "game.nes"},
+                    CommandLineCase{"UnknownMachine", {"--machine", "exact", "game.nes"}, false, 2, {}}),
     [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpNamesTheProgramAndVersionGivesNameAndVersion)
@@ -63,6 +65,24 @@ TEST(CommandLine, HelpNamesTheProgramAndVersionGivesNameAndVersion)
     testing::internal::CaptureStdout();
     version.Parse({QStringLiteral("velocanth"), QStringLiteral("--version")});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "velocanth " VELOCANTH_VERSION "\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, MachineIsGivenOnlyWhenNamed)
+{
+    struct Case {
+        QStringList arguments;
+        std::optional<MachineKind> machine;
+    };
+    for (const Case& c : {Case{{}, std::nullopt}, Case{{"--machine", "classic"}, MachineKind::Classic},
+                          Case{{"--machine", "accurate"}, MachineKind::Accurate}}) {
+        CCommandLine commandLine;
+        ASSERT_TRUE(commandLine.Parse(QStringList{QStringLiteral("velocanth")} + c.arguments));
+        EXPECT_EQ(commandLine.Machine(), c.machine) << c.arguments.join(' ').toStdString();
+    }
 }
 
 }  // namespace

@@ -522,4 +522,36 @@ TEST(EmulationMenu, AStopAndAScreenshotAreToldInTheStatusBar)
     EXPECT_TRUE(std::filesystem::exists(dir.File("screenshot.bmp")));
 }
 
+TEST(EmulationMenu, TheMachineChosenIsKeptAndPowersTheRunningCartridgeOnAgain)
+{
+    CWatchedDesktop desktop;
+    desktop.shell.SetPacing(false);
+    EXPECT_TRUE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_MACHINE_CLASSIC)->isChecked());
+    ASSERT_TRUE(desktop.frame.OpenRom(QStringLiteral(DEMO_ROM)));
+    desktop.RunSteps({
+        {5, [&] {
+             desktop.Command(CMainFrame::ID_EMULATION_MACHINE_ACCURATE);
+             EXPECT_EQ(desktop.app->Machine(), MachineKind::Accurate);
+             EXPECT_EQ(desktop.app->Frames(), 0);
+             EXPECT_EQ(desktop.StatusMessage(), "Machine: accurate; the cartridge was powered on again");
+         }},
+        {3, [&] {
+             // The accurate machine's Reset keeps its frames counting.
+             desktop.Command(CMainFrame::ID_EMULATION_RESET);
+             EXPECT_EQ(desktop.app->Machine(), MachineKind::Accurate);
+             EXPECT_EQ(desktop.app->Frames(), 3);
+         }},
+        {4, [&] { desktop.shell.PostQuit(0); }},
+    });
+    EXPECT_TRUE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_MACHINE_ACCURATE)->isChecked());
+    EXPECT_EQ(desktop.settings.Machine(), MachineKind::Accurate);
+    const auto& frames = desktop.display.m_frames;
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_EQ(frames[5].first, 1) << "the accurate machine counts its frames from its power-on";
+    // Choosing the machine that runs changes nothing.
+    desktop.Command(CMainFrame::ID_EMULATION_MACHINE_ACCURATE);
+    EXPECT_EQ(desktop.StatusMessage(), "Machine: accurate");
+    EXPECT_EQ(desktop.app->Frames(), 4);
+}
+
 }  // namespace
