@@ -8,6 +8,7 @@
 #include "headless/CHeadlessShell.h"
 #include "machine/CInputScript.h"
 #include "headless/CRunnerOutput.h"
+#include "headless/CTestReport.h"
 #include "headless/CTraceWriter.h"
 #include "headless/CWavSink.h"
 #include "machine/CNesApp.h"
@@ -67,15 +68,16 @@ RunnerExit CHeadlessRunner::RunMachine()
 
     // The button state of the starting frame holds from the start.
     clock.Start(app.Frames());
-    if (m_options.m_saveStateFrame) {
-        shell.SetPassHandler([&] { SaveStateIfDue(app, clock, shell); });
-        SaveStateIfDue(app, clock, shell);
-    }
+    shell.SetPassHandler([&] { OnPass(app, clock, shell, script); });
+    OnPass(app, clock, shell, script);
     if (m_options.m_nFrames > clock.Frames() && !m_bStateFailed) {
         app.Run();
     }
 
     RunnerExit status = ClassifyRunEnd(app.IsRunning(), clock.Frames(), m_options.m_nFrames);
+    if (m_options.m_bTestResult && status != EXIT_UNDEFINED_OPCODE) {
+        status = ReportTestResult();
+    }
     if (status == EXIT_UNDEFINED_OPCODE) {
         std::fprintf(stderr, "stopped: undefined opcode $%02X at $%04X after %lld frames\n",
                      app.CpuOpcode(), app.CpuPc(), static_cast<long long>(clock.Frames()));
@@ -117,6 +119,41 @@ bool CHeadlessRunner::StartMachine(CNesApp& app) const
         return false;
     }
     return true;
+}
+
+void CHeadlessRunner::OnPass(CNesApp& app, const CFrameClock& clock, IShell& shell, const CInputScript& script)
+{
+    if (m_options.m_saveStateFrame) {
+        SaveStateIfDue(app, clock, shell);
+    }
+    // The rest happens once after each present.
+    if (clock.Frames() == m_nLastPassFrame) {
+        return;
+    }
+    m_nLastPassFrame = clock.Frames();
+    if (script.ResetAt(m_nLastPassFrame)) {
+        app.Reset();
+    }
+    if (m_options.m_bTestResult && m_report.Check(app, m_nLastPassFrame) != CTestReport::State::Running) {
+        shell.PostQuit(0);
+    }
+}
+
+RunnerExit CHeadlessRunner::ReportTestResult() const
+{
+    if (!m_report.Text().empty()) {
+        std::printf("%s\n", m_report.Text().c_str());
+    }
+    std::printf("%s\n", m_report.Summary().c_str());
+    switch (m_report.Result()) {
+    case CTestReport::State::Passed:
+        return EXIT_DONE;
+    case CTestReport::State::Failed:
+        return EXIT_TEST_FAILED;
+    case CTestReport::State::Running:
+        break;
+    }
+    return EXIT_NO_TEST_RESULT;
 }
 
 void CHeadlessRunner::SaveStateIfDue(CNesApp& app, const CFrameClock& clock, IShell& shell)

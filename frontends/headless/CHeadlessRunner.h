@@ -1,14 +1,17 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "headless/CRunnerOptions.h"
+#include "headless/CTestReport.h"
 #include "headless/RunnerExit.h"
 
 class CNesApp;
 class CFrameClock;
 class IShell;
 class CDisplayDevice;
+class CInputScript;
 
 // velocanth-headless: powers the machine on from the ROM named on the command line, exactly
 // as File > Open does, and runs the main loop on the headless backend for a number of frames.
@@ -22,6 +25,11 @@ private:
     // After the power-on: the entry point or the loaded state, and the frames checked against
     // it; false, with the reason on standard error, when the run cannot start.
     bool StartMachine(CNesApp& app) const;
+    // After every loop pass: the state to save, and once after each present, the input
+    // script's Reset button and the test cartridge's report.
+    void OnPass(CNesApp& app, const CFrameClock& clock, IShell& shell, const CInputScript& script);
+    // --test-result: prints the cartridge's text and result, and gives the exit status.
+    RunnerExit ReportTestResult() const;
     // --save-state: writes the state once its frame has been presented, with its NMI; a
     // failure ends the run.
     void SaveStateIfDue(CNesApp& app, const CFrameClock& clock, IShell& shell);
@@ -31,4 +39,6 @@ private:
     CRunnerOptions m_options;
     bool m_bStateSaved = false;
     bool m_bStateFailed = false;
+    int64_t m_nLastPassFrame = -1;
+    CTestReport m_report;
 };

@@ -12,6 +12,10 @@ enum RunnerExit : int {
     EXIT_UNUSABLE = 2,
     // The CPU met an undefined opcode before the last frame.
     EXIT_UNDEFINED_OPCODE = 3,
+    // --test-result: the test cartridge reported a failure.
+    EXIT_TEST_FAILED = 4,
+    // --test-result: the test cartridge gave no result within the frames run.
+    EXIT_NO_TEST_RESULT = 5,
 };
 
 // How a run that powered on ended: the CPU stopped, the main window went away (a display

@@ -33,19 +33,19 @@ public:
     // jammed: it then makes no bus access, and Opcode() and PC() name the JAM opcode.
     bool Step();
 
-    uint8_t A() const { return m_r.a; }
-    uint8_t X() const { return m_r.x; }
-    uint8_t Y() const { return m_r.y; }
-    uint8_t P() const { return m_r.p; }
-    uint16_t SP() const { return static_cast<uint16_t>(STACK | m_r.s); }
-    uint16_t PC() const { return m_r.pc; }
-    uint8_t Opcode() const { return m_r.opcode; }
+    uint8_t A() const { return m_regs.a; }
+    uint8_t X() const { return m_regs.x; }
+    uint8_t Y() const { return m_regs.y; }
+    uint8_t P() const { return m_regs.p; }
+    uint16_t SP() const { return static_cast<uint16_t>(STACK | m_regs.s); }
+    uint16_t PC() const { return m_regs.pc; }
+    uint8_t Opcode() const { return m_regs.opcode; }
     // The next step serves an interrupt instead of running the instruction at PC.
-    bool InterruptDue() const { return m_r.interruptDue; }
+    bool InterruptDue() const { return m_regs.interruptDue; }
     // Register access for test harnesses and automated entry points; SP's low byte is used.
     void SetRegisters(uint8_t a, uint8_t x, uint8_t y, uint8_t p, uint16_t sp, uint16_t pc);
 
-    void SaveState(CStateWriter& writer) const { m_r.Save(writer); }
+    void SaveState(CStateWriter& writer) const { m_regs.Save(writer); }
     // Leaves the CPU as it was when the state is refused.
     bool LoadState(CStateReader& reader);
 
@@ -58,7 +58,8 @@ private:
     static constexpr uint16_t NMI_VECTOR = 0xFFFA;
     static constexpr uint16_t RESET_VECTOR = 0xFFFC;
     static constexpr uint16_t IRQ_VECTOR = 0xFFFE;
-    // The chip-dependent constant that XAA and LXA OR into A before their AND.
+    // The constants that XAA and LXA OR into A before their AND vary between chips (and with
+    // temperature); these are the values commonly documented for them.
     static constexpr uint8_t XAA_MAGIC = 0xEE;
     static constexpr uint8_t LXA_MAGIC = 0xFF;
 
@@ -83,9 +84,9 @@ private:
     uint8_t ReadLast(uint16_t address);
     void WriteLast(uint16_t address, uint8_t value);
 
-    uint8_t FetchOperand() { return Read(m_r.pc++); }
+    uint8_t FetchOperand() { return Read(m_regs.pc++); }
     uint16_t FetchWord();
-    uint16_t Stack() const { return static_cast<uint16_t>(STACK | m_r.s); }
+    uint16_t Stack() const { return static_cast<uint16_t>(STACK | m_regs.s); }
     void Push(uint8_t value);
     uint8_t Pull();
 
@@ -128,56 +129,51 @@ private:
 
     template <uint8_t FLAG, bool SET>
     void Branch();
+    template <Mode MODE>
+    void Jump();
     // The shared end of BRK and the interrupt sequence: pushes PC and P (with B as given),
     // sets I and jumps through the vector. An NMI edge latched by now takes the NMI vector,
     // whatever started the sequence.
     void EnterInterrupt(uint8_t pushedB);
     void Interrupt();
-    void ResetSequence();
 
     TBus* m_pBus;
-    CycleCpuRegisters m_r;
+    CycleCpuRegisters m_regs;
 };
 
 template <class TBus>
 void CCycleCpu<TBus>::PowerOn()
 {
-    m_r = CycleCpuRegisters{};
-    ResetSequence();
-}
-
-template <class TBus>
-void CCycleCpu<TBus>::Reset()
-{
-    ResetSequence();
+    m_regs = CycleCpuRegisters{};
+    Reset();
 }
 
 template <class TBus>
 bool CCycleCpu<TBus>::Step()
 {
-    if (m_r.jammed) {
+    if (m_regs.jammed) {
         return false;
     }
-    if (m_r.interruptDue) {
+    if (m_regs.interruptDue) {
         Interrupt();
         return true;
     }
-    m_r.opcode = FetchOperand();
-    HANDLERS[m_r.opcode](*this);
-    return !m_r.jammed;
+    m_regs.opcode = FetchOperand();
+    HANDLERS[m_regs.opcode](*this);
+    return !m_regs.jammed;
 }
 
 template <class TBus>
 void CCycleCpu<TBus>::SetRegisters(uint8_t a, uint8_t x, uint8_t y, uint8_t p, uint16_t sp,
                                    uint16_t pc)
 {
-    m_r.a = a;
-    m_r.x = x;
-    m_r.y = y;
-    m_r.p = p | cycle_flags::FIXED;
-    m_r.s = static_cast<uint8_t>(sp);
-    m_r.pc = pc;
-    m_r.jammed = false;
+    m_regs.a = a;
+    m_regs.x = x;
+    m_regs.y = y;
+    m_regs.p = p | cycle_flags::FIXED;
+    m_regs.s = static_cast<uint8_t>(sp);
+    m_regs.pc = pc;
+    m_regs.jammed = false;
 }
 
 template <class TBus>
@@ -187,7 +183,7 @@ bool CCycleCpu<TBus>::LoadState(CStateReader& reader)
     if (!loaded.Load(reader)) {
         return false;
     }
-    m_r = loaded;
+    m_regs = loaded;
     return true;
 }
 
@@ -212,15 +208,16 @@ template <class TBus>
 void CCycleCpu<TBus>::SampleNmi()
 {
     const bool line = m_pBus->NmiLine();
-    m_r.nmiEdge |= line && !m_r.nmiLine;
-    m_r.nmiLine = line;
+    m_regs.nmiEdge |= line && !m_regs.nmiLine;
+    m_regs.nmiLine = line;
 }
 
 // IRQ is a level, so sampling it here is the same as sampling it after every cycle.
 template <class TBus>
 void CCycleCpu<TBus>::Poll()
 {
-    m_r.interruptDue = m_r.nmiEdge || (m_pBus->IrqLine() && (m_r.p & cycle_flags::I) == 0);
+    m_regs.interruptDue =
+        m_regs.nmiEdge || (m_pBus->IrqLine() && (m_regs.p & cycle_flags::I) == 0);
 }
 
 template <class TBus>
@@ -249,13 +246,13 @@ template <class TBus>
 void CCycleCpu<TBus>::Push(uint8_t value)
 {
     Write(Stack(), value);
-    --m_r.s;
+    --m_regs.s;
 }
 
 template <class TBus>
 uint8_t CCycleCpu<TBus>::Pull()
 {
-    ++m_r.s;
+    ++m_regs.s;
     return Read(Stack());
 }
 
@@ -268,17 +265,17 @@ uint16_t CCycleCpu<TBus>::Address()
     } else if constexpr (MODE == Mode::ZeroPageX || MODE == Mode::ZeroPageY) {
         const uint8_t base = FetchOperand();
         Read(base); // read while the index is added
-        return static_cast<uint8_t>(base + (MODE == Mode::ZeroPageX ? m_r.x : m_r.y));
+        return static_cast<uint8_t>(base + (MODE == Mode::ZeroPageX ? m_regs.x : m_regs.y));
     } else if constexpr (MODE == Mode::Absolute) {
         return FetchWord();
     } else if constexpr (MODE == Mode::AbsoluteX) {
-        return Indexed<FIXED_ALWAYS>(FetchWord(), m_r.x);
+        return Indexed<FIXED_ALWAYS>(FetchWord(), m_regs.x);
     } else if constexpr (MODE == Mode::AbsoluteY) {
-        return Indexed<FIXED_ALWAYS>(FetchWord(), m_r.y);
+        return Indexed<FIXED_ALWAYS>(FetchWord(), m_regs.y);
     } else if constexpr (MODE == Mode::IndirectX) {
         uint8_t pointer = FetchOperand();
         Read(pointer); // read while X is added
-        pointer = static_cast<uint8_t>(pointer + m_r.x);
+        pointer = static_cast<uint8_t>(pointer + m_regs.x);
         const uint8_t low = Read(pointer);
         const uint8_t high = Read(static_cast<uint8_t>(pointer + 1));
         return static_cast<uint16_t>(high << 8 | low);
@@ -287,7 +284,7 @@ uint16_t CCycleCpu<TBus>::Address()
         const uint8_t pointer = FetchOperand();
         const uint8_t low = Read(pointer);
         const uint8_t high = Read(static_cast<uint8_t>(pointer + 1)); // the pointer wraps in page 0
-        return Indexed<FIXED_ALWAYS>(static_cast<uint16_t>(high << 8 | low), m_r.y);
+        return Indexed<FIXED_ALWAYS>(static_cast<uint16_t>(high << 8 | low), m_regs.y);
     }
 }
 
@@ -307,10 +304,10 @@ template <cycle_opcodes::Operation OPERATION, cycle_opcodes::Mode MODE>
 void CCycleCpu<TBus>::ReadOperand()
 {
     if constexpr (MODE == Mode::Implied) {
-        ReadLast(m_r.pc);
+        ReadLast(m_regs.pc);
         Apply<OPERATION>(0);
     } else if constexpr (MODE == Mode::Immediate) {
-        Apply<OPERATION>(ReadLast(m_r.pc++));
+        Apply<OPERATION>(ReadLast(m_regs.pc++));
     } else {
         const uint16_t address = Address<MODE, false>();
         Apply<OPERATION>(ReadLast(address));
@@ -325,9 +322,9 @@ void CCycleCpu<TBus>::WriteOperand()
     if constexpr (OPERATION == Operation::SHA || OPERATION == Operation::SHX
                   || OPERATION == Operation::SHY || OPERATION == Operation::TAS) {
         if constexpr (OPERATION == Operation::TAS) {
-            m_r.s = m_r.a & m_r.x;
+            m_regs.s = m_regs.a & m_regs.x;
         }
-        StoreUnstable(address, MODE == Mode::AbsoluteX ? m_r.x : m_r.y, Source<OPERATION>());
+        StoreUnstable(address, MODE == Mode::AbsoluteX ? m_regs.x : m_regs.y, Source<OPERATION>());
     } else {
         WriteLast(address, Source<OPERATION>());
     }
@@ -349,8 +346,8 @@ template <cycle_opcodes::Operation OPERATION, cycle_opcodes::Mode MODE>
 void CCycleCpu<TBus>::ModifyOperand()
 {
     if constexpr (MODE == Mode::Accumulator) {
-        ReadLast(m_r.pc);
-        m_r.a = Modify<OPERATION>(m_r.a);
+        ReadLast(m_regs.pc);
+        m_regs.a = Modify<OPERATION>(m_regs.a);
     } else {
         const uint16_t address = Address<MODE, true>();
         const uint8_t value = Read(address);
@@ -365,72 +362,97 @@ void CCycleCpu<TBus>::Apply(uint8_t value)
 {
     namespace f = cycle_flags;
     using O = Operation;
-    if constexpr (OPERATION == O::ORA) Assign(m_r.a, m_r.a | value);
-    else if constexpr (OPERATION == O::AND) Assign(m_r.a, m_r.a & value);
-    else if constexpr (OPERATION == O::EOR) Assign(m_r.a, m_r.a ^ value);
-    else if constexpr (OPERATION == O::ADC) Adc(value);
-    else if constexpr (OPERATION == O::SBC) Adc(static_cast<uint8_t>(~value));
-    else if constexpr (OPERATION == O::CMP) Compare(m_r.a, value);
-    else if constexpr (OPERATION == O::CPX) Compare(m_r.x, value);
-    else if constexpr (OPERATION == O::CPY) Compare(m_r.y, value);
-    else if constexpr (OPERATION == O::BIT) {
-        m_r.p = static_cast<uint8_t>((m_r.p & ~(f::N | f::V | f::Z)) | (value & (f::N | f::V))
-                                     | ((m_r.a & value) == 0 ? f::Z : 0));
-    }
-    else if constexpr (OPERATION == O::LDA) Assign(m_r.a, value);
-    else if constexpr (OPERATION == O::LDX) Assign(m_r.x, value);
-    else if constexpr (OPERATION == O::LDY) Assign(m_r.y, value);
-    else if constexpr (OPERATION == O::NOP) {}
-    else if constexpr (OPERATION == O::CLC) SetFlag(f::C, false);
-    else if constexpr (OPERATION == O::SEC) SetFlag(f::C, true);
-    else if constexpr (OPERATION == O::CLI) SetFlag(f::I, false);
-    else if constexpr (OPERATION == O::SEI) SetFlag(f::I, true);
-    else if constexpr (OPERATION == O::CLV) SetFlag(f::V, false);
-    else if constexpr (OPERATION == O::CLD) SetFlag(f::D, false);
-    else if constexpr (OPERATION == O::SED) SetFlag(f::D, true);
-    else if constexpr (OPERATION == O::TAX) Assign(m_r.x, m_r.a);
-    else if constexpr (OPERATION == O::TXA) Assign(m_r.a, m_r.x);
-    else if constexpr (OPERATION == O::TAY) Assign(m_r.y, m_r.a);
-    else if constexpr (OPERATION == O::TYA) Assign(m_r.a, m_r.y);
-    else if constexpr (OPERATION == O::TSX) Assign(m_r.x, m_r.s);
-    else if constexpr (OPERATION == O::TXS) m_r.s = m_r.x;
-    else if constexpr (OPERATION == O::INX) Assign(m_r.x, static_cast<uint8_t>(m_r.x + 1));
-    else if constexpr (OPERATION == O::INY) Assign(m_r.y, static_cast<uint8_t>(m_r.y + 1));
-    else if constexpr (OPERATION == O::DEX) Assign(m_r.x, static_cast<uint8_t>(m_r.x - 1));
-    else if constexpr (OPERATION == O::DEY) Assign(m_r.y, static_cast<uint8_t>(m_r.y - 1));
-    else if constexpr (OPERATION == O::LAX) {
-        m_r.x = value;
-        Assign(m_r.a, value);
-    }
-    else if constexpr (OPERATION == O::ANC) {
-        Assign(m_r.a, m_r.a & value);
-        SetFlag(f::C, (m_r.a & 0x80) != 0);
-    }
-    else if constexpr (OPERATION == O::ALR) m_r.a = Lsr(m_r.a & value);
-    else if constexpr (OPERATION == O::ARR) {
+    if constexpr (OPERATION == O::ORA) {
+        Assign(m_regs.a, m_regs.a | value);
+    } else if constexpr (OPERATION == O::AND) {
+        Assign(m_regs.a, m_regs.a & value);
+    } else if constexpr (OPERATION == O::EOR) {
+        Assign(m_regs.a, m_regs.a ^ value);
+    } else if constexpr (OPERATION == O::ADC) {
+        Adc(value);
+    } else if constexpr (OPERATION == O::SBC) {
+        Adc(static_cast<uint8_t>(~value));
+    } else if constexpr (OPERATION == O::CMP) {
+        Compare(m_regs.a, value);
+    } else if constexpr (OPERATION == O::CPX) {
+        Compare(m_regs.x, value);
+    } else if constexpr (OPERATION == O::CPY) {
+        Compare(m_regs.y, value);
+    } else if constexpr (OPERATION == O::BIT) {
+        m_regs.p = static_cast<uint8_t>((m_regs.p & ~(f::N | f::V | f::Z)) | (value & (f::N | f::V))
+                                     | ((m_regs.a & value) == 0 ? f::Z : 0));
+    } else if constexpr (OPERATION == O::LDA) {
+        Assign(m_regs.a, value);
+    } else if constexpr (OPERATION == O::LDX) {
+        Assign(m_regs.x, value);
+    } else if constexpr (OPERATION == O::LDY) {
+        Assign(m_regs.y, value);
+    } else if constexpr (OPERATION == O::NOP) {
+        // the operand was read, and is dropped
+    } else if constexpr (OPERATION == O::CLC) {
+        SetFlag(f::C, false);
+    } else if constexpr (OPERATION == O::SEC) {
+        SetFlag(f::C, true);
+    } else if constexpr (OPERATION == O::CLI) {
+        SetFlag(f::I, false);
+    } else if constexpr (OPERATION == O::SEI) {
+        SetFlag(f::I, true);
+    } else if constexpr (OPERATION == O::CLV) {
+        SetFlag(f::V, false);
+    } else if constexpr (OPERATION == O::CLD) {
+        SetFlag(f::D, false);
+    } else if constexpr (OPERATION == O::SED) {
+        SetFlag(f::D, true);
+    } else if constexpr (OPERATION == O::TAX) {
+        Assign(m_regs.x, m_regs.a);
+    } else if constexpr (OPERATION == O::TXA) {
+        Assign(m_regs.a, m_regs.x);
+    } else if constexpr (OPERATION == O::TAY) {
+        Assign(m_regs.y, m_regs.a);
+    } else if constexpr (OPERATION == O::TYA) {
+        Assign(m_regs.a, m_regs.y);
+    } else if constexpr (OPERATION == O::TSX) {
+        Assign(m_regs.x, m_regs.s);
+    } else if constexpr (OPERATION == O::TXS) {
+        m_regs.s = m_regs.x;
+    } else if constexpr (OPERATION == O::INX) {
+        Assign(m_regs.x, static_cast<uint8_t>(m_regs.x + 1));
+    } else if constexpr (OPERATION == O::INY) {
+        Assign(m_regs.y, static_cast<uint8_t>(m_regs.y + 1));
+    } else if constexpr (OPERATION == O::DEX) {
+        Assign(m_regs.x, static_cast<uint8_t>(m_regs.x - 1));
+    } else if constexpr (OPERATION == O::DEY) {
+        Assign(m_regs.y, static_cast<uint8_t>(m_regs.y - 1));
+    } else if constexpr (OPERATION == O::LAX) {
+        m_regs.x = value;
+        Assign(m_regs.a, value);
+    } else if constexpr (OPERATION == O::ANC) {
+        Assign(m_regs.a, m_regs.a & value);
+        SetFlag(f::C, (m_regs.a & 0x80) != 0);
+    } else if constexpr (OPERATION == O::ALR) {
+        m_regs.a = Lsr(m_regs.a & value);
+    } else if constexpr (OPERATION == O::ARR) {
         // AND, then ROR A; C is bit 6 of the result, V bit 6 XOR bit 5.
         const uint8_t result =
-            static_cast<uint8_t>(((m_r.a & value) >> 1) | ((m_r.p & f::C) << 7));
-        Assign(m_r.a, result);
+            static_cast<uint8_t>(((m_regs.a & value) >> 1) | ((m_regs.p & f::C) << 7));
+        Assign(m_regs.a, result);
         SetFlag(f::C, (result & 0x40) != 0);
         SetFlag(f::V, (((result >> 6) ^ (result >> 5)) & 1) != 0);
-    }
-    else if constexpr (OPERATION == O::XAA) Assign(m_r.a, (m_r.a | XAA_MAGIC) & m_r.x & value);
-    else if constexpr (OPERATION == O::LXA) {
-        m_r.x = (m_r.a | LXA_MAGIC) & value;
-        Assign(m_r.a, m_r.x);
-    }
-    else if constexpr (OPERATION == O::SBX) {
+    } else if constexpr (OPERATION == O::XAA) {
+        Assign(m_regs.a, (m_regs.a | XAA_MAGIC) & m_regs.x & value);
+    } else if constexpr (OPERATION == O::LXA) {
+        m_regs.x = (m_regs.a | LXA_MAGIC) & value;
+        Assign(m_regs.a, m_regs.x);
+    } else if constexpr (OPERATION == O::SBX) {
         // (A AND X) - operand into X, flags as CMP sets them; C is kept out of the subtraction.
-        const uint8_t both = m_r.a & m_r.x;
+        const uint8_t both = m_regs.a & m_regs.x;
         SetFlag(f::C, both >= value);
-        Assign(m_r.x, static_cast<uint8_t>(both - value));
-    }
-    else {
+        Assign(m_regs.x, static_cast<uint8_t>(both - value));
+    } else {
         static_assert(OPERATION == O::LAS);
-        m_r.s = value & m_r.s;
-        m_r.x = m_r.s;
-        Assign(m_r.a, m_r.s);
+        m_regs.s = value & m_regs.s;
+        m_regs.x = m_regs.s;
+        Assign(m_regs.a, m_regs.s);
     }
 }
 
@@ -439,13 +461,17 @@ template <cycle_opcodes::Operation OPERATION>
 uint8_t CCycleCpu<TBus>::Source() const
 {
     using O = Operation;
-    if constexpr (OPERATION == O::STA) return m_r.a;
-    else if constexpr (OPERATION == O::STX || OPERATION == O::SHX) return m_r.x;
-    else if constexpr (OPERATION == O::STY || OPERATION == O::SHY) return m_r.y;
-    else if constexpr (OPERATION == O::SAX || OPERATION == O::SHA) return m_r.a & m_r.x;
-    else {
+    if constexpr (OPERATION == O::STA) {
+        return m_regs.a;
+    } else if constexpr (OPERATION == O::STX || OPERATION == O::SHX) {
+        return m_regs.x;
+    } else if constexpr (OPERATION == O::STY || OPERATION == O::SHY) {
+        return m_regs.y;
+    } else if constexpr (OPERATION == O::SAX || OPERATION == O::SHA) {
+        return m_regs.a & m_regs.x;
+    } else {
         static_assert(OPERATION == O::TAS);
-        return m_r.s;
+        return m_regs.s;
     }
 }
 
@@ -454,19 +480,27 @@ template <cycle_opcodes::Operation OPERATION>
 uint8_t CCycleCpu<TBus>::Modify(uint8_t value)
 {
     using O = Operation;
-    if constexpr (OPERATION == O::ASL) return Asl(value);
-    else if constexpr (OPERATION == O::LSR) return Lsr(value);
-    else if constexpr (OPERATION == O::ROL) return Rol(value);
-    else if constexpr (OPERATION == O::ROR) return Ror(value);
-    else if constexpr (OPERATION == O::INC || OPERATION == O::ISC) {
+    if constexpr (OPERATION == O::ASL) {
+        return Asl(value);
+    } else if constexpr (OPERATION == O::LSR) {
+        return Lsr(value);
+    } else if constexpr (OPERATION == O::ROL) {
+        return Rol(value);
+    } else if constexpr (OPERATION == O::ROR) {
+        return Ror(value);
+    } else if constexpr (OPERATION == O::INC || OPERATION == O::ISC) {
         const uint8_t result = static_cast<uint8_t>(value + 1);
         SetNZ(result);
-        if constexpr (OPERATION == O::ISC) Apply<O::SBC>(result);
+        if constexpr (OPERATION == O::ISC) {
+            Apply<O::SBC>(result);
+        }
         return result;
     } else if constexpr (OPERATION == O::DEC || OPERATION == O::DCP) {
         const uint8_t result = static_cast<uint8_t>(value - 1);
         SetNZ(result);
-        if constexpr (OPERATION == O::DCP) Compare(m_r.a, result);
+        if constexpr (OPERATION == O::DCP) {
+            Compare(m_regs.a, result);
+        }
         return result;
     } else {
         // The shift's result goes on to A through the paired operation.
@@ -474,10 +508,13 @@ uint8_t CCycleCpu<TBus>::Modify(uint8_t value)
         constexpr bool ROTATE = OPERATION == O::RLA || OPERATION == O::RRA;
         const uint8_t result = LEFT ? (ROTATE ? Rol(value) : Asl(value))
                                     : (ROTATE ? Ror(value) : Lsr(value));
-        if constexpr (OPERATION == O::SLO) Apply<O::ORA>(result);
-        else if constexpr (OPERATION == O::RLA) Apply<O::AND>(result);
-        else if constexpr (OPERATION == O::SRE) Apply<O::EOR>(result);
-        else {
+        if constexpr (OPERATION == O::SLO) {
+            Apply<O::ORA>(result);
+        } else if constexpr (OPERATION == O::RLA) {
+            Apply<O::AND>(result);
+        } else if constexpr (OPERATION == O::SRE) {
+            Apply<O::EOR>(result);
+        } else {
             static_assert(OPERATION == O::RRA);
             Apply<O::ADC>(result);
         }
@@ -488,14 +525,15 @@ uint8_t CCycleCpu<TBus>::Modify(uint8_t value)
 template <class TBus>
 void CCycleCpu<TBus>::SetFlag(uint8_t flag, bool set)
 {
-    m_r.p = static_cast<uint8_t>(set ? (m_r.p | flag) : (m_r.p & ~flag));
+    m_regs.p = static_cast<uint8_t>(set ? (m_regs.p | flag) : (m_regs.p & ~flag));
 }
 
 template <class TBus>
 void CCycleCpu<TBus>::SetNZ(uint8_t value)
 {
     namespace f = cycle_flags;
-    m_r.p = static_cast<uint8_t>((m_r.p & ~(f::N | f::Z)) | (value & f::N) | (value == 0 ? f::Z : 0));
+    m_regs.p = static_cast<uint8_t>((m_regs.p & ~(f::N | f::Z)) | (value & f::N)
+                                    | (value == 0 ? f::Z : 0));
 }
 
 template <class TBus>
@@ -509,11 +547,11 @@ void CCycleCpu<TBus>::Assign(uint8_t& reg, uint8_t value)
 template <class TBus>
 void CCycleCpu<TBus>::Adc(uint8_t operand)
 {
-    const unsigned sum = m_r.a + operand + (m_r.p & cycle_flags::C);
+    const unsigned sum = m_regs.a + operand + (m_regs.p & cycle_flags::C);
     const uint8_t result = static_cast<uint8_t>(sum);
     SetFlag(cycle_flags::C, sum > 0xFF);
-    SetFlag(cycle_flags::V, (~(m_r.a ^ operand) & (m_r.a ^ result) & 0x80) != 0);
-    Assign(m_r.a, result);
+    SetFlag(cycle_flags::V, (~(m_regs.a ^ operand) & (m_regs.a ^ result) & 0x80) != 0);
+    Assign(m_regs.a, result);
 }
 
 template <class TBus>
@@ -544,7 +582,7 @@ uint8_t CCycleCpu<TBus>::Lsr(uint8_t value)
 template <class TBus>
 uint8_t CCycleCpu<TBus>::Rol(uint8_t value)
 {
-    const uint8_t result = static_cast<uint8_t>((value << 1) | (m_r.p & cycle_flags::C));
+    const uint8_t result = static_cast<uint8_t>((value << 1) | (m_regs.p & cycle_flags::C));
     SetFlag(cycle_flags::C, (value & 0x80) != 0);
     SetNZ(result);
     return result;
@@ -553,44 +591,62 @@ uint8_t CCycleCpu<TBus>::Rol(uint8_t value)
 template <class TBus>
 uint8_t CCycleCpu<TBus>::Ror(uint8_t value)
 {
-    const uint8_t result = static_cast<uint8_t>((value >> 1) | ((m_r.p & cycle_flags::C) << 7));
+    const uint8_t result = static_cast<uint8_t>((value >> 1) | ((m_regs.p & cycle_flags::C) << 7));
     SetFlag(cycle_flags::C, (value & 0x01) != 0);
     SetNZ(result);
     return result;
 }
 
 // Interrupts are polled before the offset is read. A taken branch then reads the next opcode
-// while it adds the offset; only when the target lies in another page does it poll again, before
-// the read that fixes the high byte. So a taken branch within the page delays an interrupt
-// that arrives during it by one instruction.
+// while it adds the offset; only when the target lies in another page does it poll again,
+// before the read that fixes the high byte. So a taken branch within the page delays an
+// interrupt that arrives during it by one instruction.
 template <class TBus>
 template <uint8_t FLAG, bool SET>
 void CCycleCpu<TBus>::Branch()
 {
-    const int8_t offset = static_cast<int8_t>(ReadLast(m_r.pc++));
-    if (((m_r.p & FLAG) != 0) != SET) {
+    const int8_t offset = static_cast<int8_t>(ReadLast(m_regs.pc++));
+    if (((m_regs.p & FLAG) != 0) != SET) {
         return;
     }
-    Read(m_r.pc);
-    const uint16_t target = static_cast<uint16_t>(m_r.pc + offset);
-    if (((target ^ m_r.pc) & 0xFF00) != 0) {
-        ReadLast(static_cast<uint16_t>((m_r.pc & 0xFF00) | (target & 0x00FF)));
+    Read(m_regs.pc);
+    const uint16_t target = static_cast<uint16_t>(m_regs.pc + offset);
+    if (((target ^ m_regs.pc) & 0xFF00) != 0) {
+        ReadLast(static_cast<uint16_t>((m_regs.pc & 0xFF00) | (target & 0x00FF)));
     }
-    m_r.pc = target;
+    m_regs.pc = target;
+}
+
+template <class TBus>
+template <cycle_opcodes::Mode MODE>
+void CCycleCpu<TBus>::Jump()
+{
+    if constexpr (MODE == Mode::Absolute) {
+        const uint8_t low = FetchOperand();
+        const uint8_t high = ReadLast(m_regs.pc);
+        m_regs.pc = static_cast<uint16_t>(high << 8 | low);
+    } else {
+        // The pointer's high byte is read from the same page as its low byte.
+        const uint16_t pointer = FetchWord();
+        const uint8_t low = Read(pointer);
+        const uint8_t high =
+            ReadLast(static_cast<uint16_t>((pointer & 0xFF00) | ((pointer + 1) & 0x00FF)));
+        m_regs.pc = static_cast<uint16_t>(high << 8 | low);
+    }
 }
 
 template <class TBus>
 void CCycleCpu<TBus>::EnterInterrupt(uint8_t pushedB)
 {
-    Push(static_cast<uint8_t>(m_r.pc >> 8));
-    Push(static_cast<uint8_t>(m_r.pc));
-    const uint16_t vector = m_r.nmiEdge ? NMI_VECTOR : IRQ_VECTOR;
-    m_r.nmiEdge = false;
-    Push(static_cast<uint8_t>((m_r.p & ~cycle_flags::B) | pushedB));
-    m_r.p |= cycle_flags::I;
+    Push(static_cast<uint8_t>(m_regs.pc >> 8));
+    Push(static_cast<uint8_t>(m_regs.pc));
+    const uint16_t vector = m_regs.nmiEdge ? NMI_VECTOR : IRQ_VECTOR;
+    m_regs.nmiEdge = false;
+    Push(static_cast<uint8_t>((m_regs.p & ~cycle_flags::B) | pushedB));
+    m_regs.p |= cycle_flags::I;
     const uint8_t low = Read(vector);
     const uint8_t high = Read(static_cast<uint16_t>(vector + 1));
-    m_r.pc = static_cast<uint16_t>(high << 8 | low);
+    m_regs.pc = static_cast<uint16_t>(high << 8 | low);
 }
 
 // An interrupt replaces the fetched opcode; it does not poll, so the handler's first
@@ -598,29 +654,29 @@ void CCycleCpu<TBus>::EnterInterrupt(uint8_t pushedB)
 template <class TBus>
 void CCycleCpu<TBus>::Interrupt()
 {
-    m_r.interruptDue = false;
-    Read(m_r.pc);
-    Read(m_r.pc);
+    m_regs.interruptDue = false;
+    Read(m_regs.pc);
+    Read(m_regs.pc);
     EnterInterrupt(0);
 }
 
 // The reset sequence is the interrupt sequence with its three pushes made reads.
 template <class TBus>
-void CCycleCpu<TBus>::ResetSequence()
+void CCycleCpu<TBus>::Reset()
 {
-    m_r.interruptDue = false;
-    m_r.nmiEdge = false;
-    m_r.jammed = false;
-    Read(m_r.pc);
-    Read(m_r.pc);
+    m_regs.interruptDue = false;
+    m_regs.nmiEdge = false;
+    m_regs.jammed = false;
+    Read(m_regs.pc);
+    Read(m_regs.pc);
     for (int i = 0; i < 3; ++i) {
         Read(Stack());
-        --m_r.s;
+        --m_regs.s;
     }
-    m_r.p |= cycle_flags::I;
+    m_regs.p |= cycle_flags::I;
     const uint8_t low = Read(RESET_VECTOR);
     const uint8_t high = Read(static_cast<uint16_t>(RESET_VECTOR + 1));
-    m_r.pc = static_cast<uint16_t>(high << 8 | low);
+    m_regs.pc = static_cast<uint16_t>(high << 8 | low);
 }
 
 template <class TBus>
@@ -629,58 +685,58 @@ void CCycleCpu<TBus>::Sequence()
 {
     using O = Operation;
     namespace f = cycle_flags;
-    if constexpr (OPERATION == O::BPL) Branch<f::N, false>();
-    else if constexpr (OPERATION == O::BMI) Branch<f::N, true>();
-    else if constexpr (OPERATION == O::BVC) Branch<f::V, false>();
-    else if constexpr (OPERATION == O::BVS) Branch<f::V, true>();
-    else if constexpr (OPERATION == O::BCC) Branch<f::C, false>();
-    else if constexpr (OPERATION == O::BCS) Branch<f::C, true>();
-    else if constexpr (OPERATION == O::BNE) Branch<f::Z, false>();
-    else if constexpr (OPERATION == O::BEQ) Branch<f::Z, true>();
-    else if constexpr (OPERATION == O::JSR) {
+    if constexpr (OPERATION <= O::BEQ) {
+        // The branches come in pairs, on the flag clear and on it set: N, V, C, Z.
+        constexpr uint8_t FLAGS[] = {f::N, f::V, f::C, f::Z};
+        constexpr int BRANCH = static_cast<int>(OPERATION) - static_cast<int>(O::BPL);
+        Branch<FLAGS[BRANCH / 2], BRANCH % 2 == 1>();
+    } else if constexpr (OPERATION == O::JSR) {
         const uint8_t low = FetchOperand();
         Read(Stack());
-        Push(static_cast<uint8_t>(m_r.pc >> 8));
-        Push(static_cast<uint8_t>(m_r.pc));
-        const uint8_t high = ReadLast(m_r.pc);
-        m_r.pc = static_cast<uint16_t>(high << 8 | low);
+        Push(static_cast<uint8_t>(m_regs.pc >> 8));
+        Push(static_cast<uint8_t>(m_regs.pc));
+        const uint8_t high = ReadLast(m_regs.pc);
+        m_regs.pc = static_cast<uint16_t>(high << 8 | low);
     } else if constexpr (OPERATION == O::RTS) {
-        Read(m_r.pc);
+        Read(m_regs.pc);
         Read(Stack());
         const uint8_t low = Pull();
         const uint8_t high = Pull();
-        m_r.pc = static_cast<uint16_t>(high << 8 | low);
-        ReadLast(m_r.pc++);
+        m_regs.pc = static_cast<uint16_t>(high << 8 | low);
+        ReadLast(m_regs.pc++);
     } else if constexpr (OPERATION == O::RTI) {
         // P is pulled before the poll, so a cleared I lets an IRQ in right after RTI.
-        Read(m_r.pc);
+        Read(m_regs.pc);
         Read(Stack());
-        m_r.p = Pull() | f::FIXED;
+        m_regs.p = Pull() | f::FIXED;
         const uint8_t low = Pull();
-        ++m_r.s;
+        ++m_regs.s;
         const uint8_t high = ReadLast(Stack());
-        m_r.pc = static_cast<uint16_t>(high << 8 | low);
+        m_regs.pc = static_cast<uint16_t>(high << 8 | low);
     } else if constexpr (OPERATION == O::BRK) {
         FetchOperand();
         EnterInterrupt(f::B);
     } else if constexpr (OPERATION == O::PHA || OPERATION == O::PHP) {
-        Read(m_r.pc);
-        WriteLast(Stack(), OPERATION == O::PHA ? m_r.a : m_r.p);
-        --m_r.s;
+        Read(m_regs.pc);
+        WriteLast(Stack(), OPERATION == O::PHA ? m_regs.a : m_regs.p);
+        --m_regs.s;
     } else if constexpr (OPERATION == O::PLA || OPERATION == O::PLP) {
         // PLP changes I after the poll: a change takes effect one instruction later.
-        Read(m_r.pc);
+        Read(m_regs.pc);
         Read(Stack());
-        ++m_r.s;
+        ++m_regs.s;
         const uint8_t value = ReadLast(Stack());
-        if constexpr (OPERATION == O::PLA) Assign(m_r.a, value);
-        else m_r.p = value | f::FIXED;
+        if constexpr (OPERATION == O::PLA) {
+            Assign(m_regs.a, value);
+        } else {
+            m_regs.p = value | f::FIXED;
+        }
     } else {
         static_assert(OPERATION == O::JAM);
         // The CPU reads the next byte as every opcode does, then halts at the opcode.
-        Read(m_r.pc);
-        --m_r.pc;
-        m_r.jammed = true;
+        Read(m_regs.pc);
+        --m_regs.pc;
+        m_regs.jammed = true;
     }
 }
 
@@ -691,18 +747,7 @@ void CCycleCpu<TBus>::Run(CCycleCpu& cpu)
     constexpr cycle_opcodes::Opcode INFO = cycle_opcodes::TABLE[OPCODE];
     constexpr Access ACCESS = cycle_opcodes::AccessOf(INFO.operation);
     if constexpr (INFO.operation == Operation::JMP) {
-        if constexpr (INFO.mode == Mode::Absolute) {
-            const uint8_t low = cpu.FetchOperand();
-            const uint8_t high = cpu.ReadLast(cpu.m_r.pc);
-            cpu.m_r.pc = static_cast<uint16_t>(high << 8 | low);
-        } else {
-            // The pointer's high byte is read from the same page as its low byte.
-            const uint16_t pointer = cpu.FetchWord();
-            const uint8_t low = cpu.Read(pointer);
-            const uint8_t high = cpu.ReadLast(
-                static_cast<uint16_t>((pointer & 0xFF00) | ((pointer + 1) & 0x00FF)));
-            cpu.m_r.pc = static_cast<uint16_t>(high << 8 | low);
-        }
+        cpu.template Jump<INFO.mode>();
     } else if constexpr (ACCESS == Access::Read) {
         cpu.template ReadOperand<INFO.operation, INFO.mode>();
     } else if constexpr (ACCESS == Access::Write) {

@@ -11,6 +11,7 @@
 namespace {
 // The controller's buttons in their serial order: logical keys 1 to 8.
 constexpr const char* BUTTON_NAMES[] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
+constexpr const char* RESET_WORD = "reset";
 
 std::string Lower(std::string text)
 {
@@ -37,6 +38,7 @@ bool CInputScript::Load(const std::string& path, std::string& error)
     // must not pass for a short script.
     if (!in.is_open() || in.bad()) {
         m_states.clear();
+        m_resets.clear();
         error = "cannot read input file " + path;
         return false;
     }
@@ -46,6 +48,7 @@ bool CInputScript::Load(const std::string& path, std::string& error)
 bool CInputScript::Parse(std::istream& in, std::string& error)
 {
     m_states.clear();
+    m_resets.clear();
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::istringstream fields(line);
@@ -57,9 +60,14 @@ bool CInputScript::Parse(std::istream& in, std::string& error)
         }
         int64_t frame = 0;
         uint8_t buttons = 0;
-        if (!(fields >> buttonsText) || (fields >> extra) || !ParseFrame(frameText, frame) ||
-            !ParseButtons(buttonsText, buttons)) {
+        const bool wellFormed = (fields >> buttonsText) && !(fields >> extra) && ParseFrame(frameText, frame);
+        if (wellFormed && Lower(buttonsText) == RESET_WORD) {
+            m_resets.insert(frame);
+            continue;
+        }
+        if (!wellFormed || !ParseButtons(buttonsText, buttons)) {
             m_states.clear();
+            m_resets.clear();
             error = "input line " + std::to_string(number) + " is not \"FRAME BUTTONS\": " + line;
             return false;
         }
@@ -78,11 +86,26 @@ bool CInputScript::StateHolding(int64_t frame, uint8_t& buttons) const
     return true;
 }
 
+namespace {
+std::string ResetLine(int64_t frame)
+{
+    return std::to_string(frame) + " " + RESET_WORD + "\n";
+}
+}  // namespace
+
 std::string CInputScript::Format() const
 {
+    // Buttons and resets in frame order; at the same frame the buttons come first.
     std::string text;
+    auto reset = m_resets.begin();
     for (const auto& [frame, buttons] : m_states) {
+        for (; reset != m_resets.end() && *reset < frame; ++reset) {
+            text += ResetLine(*reset);
+        }
         text += std::to_string(frame) + " " + FormatButtons(buttons) + "\n";
+    }
+    for (; reset != m_resets.end(); ++reset) {
+        text += ResetLine(*reset);
     }
     return text;
 }

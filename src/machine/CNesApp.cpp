@@ -280,6 +280,22 @@ uint16_t CNesApp::CpuPc() const
     return m_pAccurate ? m_pAccurate->PC() : m_cpu.PC();
 }
 
+uint8_t CNesApp::PeekMemory(uint16_t address) const
+{
+    if (m_pAccurate) {
+        return m_pAccurate->Peek(address);
+    }
+    if (address < 0x2000) {
+        return m_cpuRam.Read(address & 0x07FF);
+    }
+    return address >= 0x6000 && m_pMapper ? m_pMapper->Read(address) : 0;
+}
+
+uint8_t CNesApp::PeekNameTable(uint16_t address) const
+{
+    return m_pAccurate ? m_pAccurate->PeekNameTable(address) : m_ppu.ReadNameTable(address);
+}
+
 void CNesApp::StartAt(uint16_t pc)
 {
     constexpr uint8_t ENTRY_P = 0x24;

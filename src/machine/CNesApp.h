@@ -119,6 +119,11 @@ public:
     uint8_t CpuOpcode() const;
     uint16_t CpuPc() const;
     void StartAt(uint16_t pc);
+    // Memory as the CPU reads it (RAM and cartridge space; the registers between answer 0) and
+    // the name tables as the picture processor reads them, without touching anything: for
+    // tools that watch a running program, as the test-cartridge runner does.
+    uint8_t PeekMemory(uint16_t address) const;
+    uint8_t PeekNameTable(uint16_t address) const;
     // The accurate machine while it runs; null otherwise.
     const CAccurateMachine* Accurate() const { return m_pAccurate.get(); }
     CPpu& Ppu() { return m_ppu; }

@@ -206,4 +206,39 @@ INSTANTIATE_TEST_SUITE_P(AddressingModes, BusCycles, testing::ValuesIn(CASES),
                              return std::string(info.param.name);
                          });
 
+// The published cycle count of every opcode when no index crosses a page, with P = $30: BPL,
+// BVC, BCC and BNE are taken (to the next instruction), BMI, BVS, BCS and BEQ are not. 0 marks
+// the opcodes that halt the CPU.
+constexpr int CYCLES[256] = {
+    7, 6, 0, 8, 3, 3, 5, 5, 3, 2, 2, 2, 4, 4, 6, 6, // $0x
+    3, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // $1x
+    6, 6, 0, 8, 3, 3, 5, 5, 4, 2, 2, 2, 4, 4, 6, 6, // $2x
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // $3x
+    6, 6, 0, 8, 3, 3, 5, 5, 3, 2, 2, 2, 3, 4, 6, 6, // $4x
+    3, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // $5x
+    6, 6, 0, 8, 3, 3, 5, 5, 4, 2, 2, 2, 5, 4, 6, 6, // $6x
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // $7x
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4, // $8x
+    3, 6, 0, 6, 4, 4, 4, 4, 2, 5, 2, 5, 5, 5, 5, 5, // $9x
+    2, 6, 2, 6, 3, 3, 3, 3, 2, 2, 2, 2, 4, 4, 4, 4, // $Ax
+    2, 5, 0, 5, 4, 4, 4, 4, 2, 4, 2, 4, 4, 4, 4, 4, // $Bx
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6, // $Cx
+    3, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // $Dx
+    2, 6, 2, 8, 3, 3, 5, 5, 2, 2, 2, 2, 4, 4, 6, 6, // $Ex
+    2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // $Fx
+};
+
+TEST(BusCycles, EveryOpcodeTakesItsPublishedCycleCount)
+{
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        CycleCpuRig rig;
+        const bool ran = rig.Run({static_cast<uint8_t>(opcode)});
+        EXPECT_EQ(ran, CYCLES[opcode] != 0) << "opcode $" << std::hex << opcode;
+        if (ran) {
+            EXPECT_EQ(static_cast<int>(rig.bus.log.size()), CYCLES[opcode])
+                << "opcode $" << std::hex << opcode;
+        }
+    }
+}
+
 } // namespace

@@ -107,7 +107,7 @@ struct CycleCpuRig {
         bus.Poke(0xFFFA, {0x00, 0xA0, 0x00, 0xC0, 0x00, 0xE0});
         cpu.SetRegisters(0, 0, 0, 0x30, 0x01FD, START);
     }
-    // The CPU holds a reference to this rig's bus.
+    // The CPU points at this rig's bus.
     CycleCpuRig(const CycleCpuRig&) = delete;
     CycleCpuRig& operator=(const CycleCpuRig&) = delete;
 

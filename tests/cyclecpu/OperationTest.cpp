@@ -42,7 +42,8 @@ const std::vector<OperationCase> CASES = {
      {.a = 0x3F, .p = 0xF2}, 0xC0},
     {"CmpEqualSetsZAndC", {0xC9, 0x40}, {.a = 0x40}, 0, {.a = 0x40, .p = 0x33}, 0},
     {"CmpLessClearsCAndSetsN", {0xC9, 0x41}, {.a = 0x40, .p = 0x31}, 0, {.a = 0x40, .p = 0xB0}, 0},
-    {"RorAccumulatorRotatesTheCarryIn", {0x6A}, {.a = 0x01, .p = 0x31}, 0, {.a = 0x80, .p = 0xB1}, 0},
+    {"RorAccumulatorRotatesTheCarryIn", {0x6A}, {.a = 0x01, .p = 0x31}, 0,
+     {.a = 0x80, .p = 0xB1}, 0},
     {"TxsSetsNoFlags", {0x9A}, {.x = 0x00}, 0, {.x = 0x00, .s = 0x00}, 0},
     {"TsxSetsNAndZ", {0xBA}, {.s = 0x80}, 0, {.x = 0x80, .p = 0xB0, .s = 0x80}, 0},
     // The stable undocumented ones.
