@@ -265,7 +265,7 @@ void CMainFrame::OnCommand(int id)
 void CMainFrame::ToggleStatusBar()
 {
     m_bStatusBarShown = !m_bStatusBarShown;
-    statusBar()->setVisible(m_bStatusBarShown && !m_bShownFullScreen);
+    ShowStatusBar(m_bStatusBarShown && !m_bShownFullScreen);
     CommandAction(ID_VIEW_STATUS_BAR)->setChecked(m_bStatusBarShown);
 }
 
@@ -280,9 +280,24 @@ void CMainFrame::ShowStatus(const QString& text)
     statusBar()->showMessage(text, STATUS_MESSAGE_MS);
 }
 
+void CMainFrame::ShowStatusBar(bool shown)
+{
+    statusBar()->setVisible(shown);
+    // A message that came while the bar was hidden left the message pane showing under it:
+    // shown again, the message hides the pane.
+    const QString message = statusBar()->currentMessage();
+    if (shown && !message.isEmpty()) {
+        statusBar()->clearMessage();
+        statusBar()->showMessage(message, message == m_strLastingMessage ? 0 : STATUS_MESSAGE_MS);
+    }
+}
+
 void CMainFrame::OnStopped(uint8_t opcode, uint16_t pc)
 {
-    ShowStatus(QStringLiteral("Stopped: undefined opcode $%1 at $%2").arg(Hex(opcode, 2), Hex(pc, 4)));
+    // It stays until the next message: in full screen the status bar shows only once the
+    // window is back.
+    m_strLastingMessage = QStringLiteral("Stopped: undefined opcode $%1 at $%2").arg(Hex(opcode, 2), Hex(pc, 4));
+    statusBar()->showMessage(m_strLastingMessage);
 }
 
 void CMainFrame::OnScreenshotSaved(const char* file)
@@ -345,7 +360,7 @@ void CMainFrame::ApplyDisplayMode()
     }
     m_bShownFullScreen = m_bFullScreen;
     menuBar()->setVisible(!m_bFullScreen);
-    statusBar()->setVisible(!m_bFullScreen && m_bStatusBarShown);
+    ShowStatusBar(!m_bFullScreen && m_bStatusBarShown);
     m_pView->SetKeepAspect(m_bFullScreen);
     if (m_bFullScreen) {
         m_rcBeforeFullScreen = normalGeometry();

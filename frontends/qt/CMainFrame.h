@@ -116,6 +116,7 @@ private:
                         std::function<void()> handler = {});
     void ShowLockKeys(bool caps, bool num, bool scroll);
     void ToggleStatusBar();
+    void ShowStatusBar(bool shown);
     void ShowAboutBox();
     // Sound plays while View > Sound is checked and the game is not fast-forwarding.
     void UpdateSound();
@@ -144,6 +145,8 @@ private:
     CEmulationCommands* m_pEmulation = nullptr;
     CRecentFiles* m_pRecentFiles = nullptr;
     QLabel* m_pMessagePane = nullptr;
+    // The message that stays until another comes (the machine's stop).
+    QString m_strLastingMessage;
     std::array<QLabel*, 3> m_indicators{};
     // The mode the display asked for, and the one the window was last given.
     bool m_bFullScreen = false;

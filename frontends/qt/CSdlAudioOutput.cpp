@@ -168,6 +168,9 @@ void CSdlAudioOutput::PlaySamples(const int16_t* samples, size_t count)
     }
     std::string error;
     if (m_nDevice == 0 && !OpenDevice(error)) {
+        // The device went away while it was closed: the game runs on silent.
+        std::fprintf(stderr, "velocanth: no sound (%s)\n", error.c_str());
+        Close();
         return;
     }
     const uint64_t now = SDL_GetTicks64();

@@ -200,3 +200,23 @@ TEST(MainFrame, DroppingANesFileOpensIt)
 }
 
 }  // namespace
+
+namespace {
+
+// A message that came in full screen, where the status bar is hidden, shows alone once the
+// window is back: the stop for good, the others for their usual time.
+TEST(MainFrame, AMessageFromFullScreenShowsAloneWhenTheWindowIsBack)
+{
+    CDesktop<> desktop;
+    QLabel* pane = desktop.frame.statusBar()->findChildren<QLabel*>().constFirst();
+    desktop.frame.RequestFullScreen(true);
+    desktop.frame.ApplyDisplayMode();
+    desktop.frame.OnStopped(0x02, 0x8005);
+    desktop.frame.RequestFullScreen(false);
+    desktop.frame.ApplyDisplayMode();
+    EXPECT_EQ(desktop.frame.statusBar()->currentMessage(), "Stopped: undefined opcode $02 at $8005");
+    EXPECT_TRUE(desktop.frame.statusBar()->isVisible());
+    EXPECT_FALSE(pane->isVisible()) << "the message pane is hidden under the message";
+}
+
+}  // namespace
