@@ -41,6 +41,9 @@ constexpr int FIRST_PREFETCH_DOT = 321;
 constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
 // The NMI output rises this many dots after the dot that sets the vertical-blank flag.
 constexpr int64_t NMI_DELAY = 3;
+// The NMI output also lags the flag's clearing at the pre-render line: enabling NMI in the
+// dots right after it still raises it.
+constexpr int64_t NMI_CLEAR_DELAY = 2;
 // The data latch forgets a bit about 600 ms after it was last driven (the 5.37 MHz dot clock).
 constexpr int64_t BUS_DECAY_DOTS = 5369318 * 6 / 10;
 
@@ -66,6 +69,7 @@ void CDotPpu::PowerOn()
     m_sprites.Clear();
     m_palette.Clear();
     m_nNmiFromDot = 0;
+    m_nNmiUntilDot = 0;
     m_nHitDot = 0;
     m_fetchAddress = 0;
     m_attributeShift = 0;
@@ -192,6 +196,10 @@ void CDotPpu::StartVBlank(int64_t dot)
 
 void CDotPpu::EndVBlank()
 {
+    // The flag clears as dot 1 runs, seen from the dot after it.
+    if (m_status & STATUS_VBLANK) {
+        m_nNmiUntilDot = m_nDot - m_nLineDot + 2 + NMI_CLEAR_DELAY;
+    }
     m_status &= static_cast<uint8_t>(~STATUS_FLAGS);
     m_bResetSignal = false;
 }
@@ -734,6 +742,7 @@ uint8_t CDotPpu::ReadStatus()
     }
     const uint8_t value = static_cast<uint8_t>((flags & STATUS_FLAGS) | (DecayedBus() & ~STATUS_FLAGS));
     m_status &= static_cast<uint8_t>(~STATUS_VBLANK);
+    m_nNmiUntilDot = 0;
     m_scroll.ClearToggle();
     DriveBus(value, STATUS_FLAGS);
     return value;
@@ -835,7 +844,8 @@ uint8_t CDotPpu::DecayedBus() const
 
 bool CDotPpu::NmiLine() const
 {
-    return (m_status & STATUS_VBLANK) && (m_control & CONTROL_NMI) && m_nDot >= m_nNmiFromDot;
+    const bool flagged = (m_status & STATUS_VBLANK) ? m_nDot >= m_nNmiFromDot : m_nDot < m_nNmiUntilDot;
+    return flagged && (m_control & CONTROL_NMI);
 }
 
 int64_t CDotPpu::NextEventDot() const
@@ -846,8 +856,10 @@ int64_t CDotPpu::NextEventDot() const
         if (m_nDot < m_nNmiFromDot) {
             next = std::min(next, m_nNmiFromDot);
         } else {
-            next = std::min(next, m_nDot + DotsUntil(PRE_RENDER_LINE, 1) + 1);
+            next = std::min(next, m_nDot + DotsUntil(PRE_RENDER_LINE, 1) + 1 + NMI_CLEAR_DELAY);
         }
+    } else if ((m_control & CONTROL_NMI) && m_nDot < m_nNmiUntilDot) {
+        next = std::min(next, m_nNmiUntilDot);
     }
     return next;
 }
@@ -875,6 +887,7 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     writer.WriteFlag(m_bResetSignal);
     writer.WriteFlag(m_bVBlankSuppressed);
     writer.Write64(static_cast<uint64_t>(m_nNmiFromDot));
+    writer.Write64(static_cast<uint64_t>(m_nNmiUntilDot));
     writer.Write64(static_cast<uint64_t>(m_nHitDot));
     writer.Write16(m_fetchAddress);
     writer.Write8(m_attributeShift);
@@ -918,6 +931,7 @@ bool CDotPpu::LoadState(CStateReader& reader)
     m_bResetSignal = reader.ReadFlag();
     m_bVBlankSuppressed = reader.ReadFlag();
     m_nNmiFromDot = static_cast<int64_t>(reader.Read64());
+    m_nNmiUntilDot = static_cast<int64_t>(reader.Read64());
     m_nHitDot = static_cast<int64_t>(reader.Read64());
     m_fetchAddress = reader.Read16();
     m_attributeShift = reader.Read8();

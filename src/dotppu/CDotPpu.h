@@ -60,8 +60,8 @@ public:
 
     // The NMI output: the vertical-blank flag and NMI enable ($2000 bit 7) both set. When
     // vertical blank starts at S it rises at Dot() == S+3; enabling NMI while the flag is set
-    // raises it at once (again after each disable). It falls when the flag is cleared or NMI
-    // is disabled.
+    // raises it at once (again after each disable). It falls when NMI is disabled, when a read
+    // clears the flag, and two dots after the pre-render line clears it.
     bool NmiLine() const;
     // The next master dot at which the NMI output changes or a picture completes without any
     // register access.
@@ -169,6 +169,8 @@ private:
     // A $2002 read just before the flag's dot keeps vertical blank from being flagged.
     bool m_bVBlankSuppressed = false;
     int64_t m_nNmiFromDot = 0;
+    // After the pre-render line clears the flag, the NMI output holds until this dot.
+    int64_t m_nNmiUntilDot = 0;
     // The dot whose end raises a sprite-0 hit already recorded in m_status.
     int64_t m_nHitDot = 0;
 

@@ -122,12 +122,17 @@ TEST(DotPpuTiming, NmiOutputFollowsEnableDuringVBlankAndNextEventPredictsIt)
     EXPECT_FALSE(rig.m_ppu.NmiLine());
     rig.Write(0x2000, 0x80);
     EXPECT_TRUE(rig.m_ppu.NmiLine()) << "each enable gives another NMI";
-    // It falls when the pre-render line clears the flag.
+    // It falls two dots after the pre-render line clears the flag (which reads clear from
+    // Dot() + 2 on), so an enable in those two dots still raises it.
     rig.RunToPosition(PRE, 0);
-    const int64_t fall = rig.m_ppu.Dot() + 2;
+    const int64_t fall = rig.m_ppu.Dot() + 2 + 2;
     EXPECT_EQ(rig.m_ppu.NextEventDot(), fall);
     rig.m_ppu.RunTo(fall - 1);
     EXPECT_TRUE(rig.m_ppu.NmiLine());
+    rig.Write(0x2000, 0x00);
+    EXPECT_FALSE(rig.m_ppu.NmiLine());
+    rig.Write(0x2000, 0x80);
+    EXPECT_TRUE(rig.m_ppu.NmiLine()) << "enabled just after the flag's clearing";
     rig.m_ppu.RunTo(fall);
     EXPECT_FALSE(rig.m_ppu.NmiLine());
     // After a read has cleared the flag, enabling raises nothing.
