@@ -199,6 +199,15 @@ TEST_F(ToneFixture, ClearingTheEnablesSilencesEveryChannel)
     EXPECT_LT(Rms(s_samples, EventStart(450), EventStart(495)), 0.0005) << "silent after $4015 = 0";
 }
 
+// The accurate machine runs the same audio unit in its own cycles, and its sound reaches the
+// file as the classic machine's does: as long as the run, with the demo's music in it.
+TEST(AudioOutput, TheAccurateMachinesSoundIsWrittenToo)
+{
+    const std::vector<int16_t> s = RunAndReadSound(DEMO_ROM, 120, "--machine accurate");
+    EXPECT_NEAR(static_cast<double>(s.size()), 120 * RATE / FRAMES_PER_SECOND, 120 * RATE / 60 * 0.01);
+    EXPECT_GT(Rms(s, FrameStart(20), FrameStart(110)), 0.01);
+}
+
 TEST(AudioOutput, SoundChangesNothingElseInTheRun)
 {
     ScratchDir dir;
