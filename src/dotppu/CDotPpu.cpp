@@ -22,6 +22,7 @@ constexpr uint8_t MASK_SPRITES_LEFT = 0x04;
 constexpr uint8_t MASK_BACKGROUND = 0x08;
 constexpr uint8_t MASK_SPRITES = 0x10;
 constexpr uint8_t MASK_RENDERING = MASK_BACKGROUND | MASK_SPRITES;
+constexpr uint8_t MASK_LEFT_COLUMNS = MASK_BACKGROUND_LEFT | MASK_SPRITES_LEFT;
 constexpr uint8_t STATUS_VBLANK = 0x80;
 constexpr uint8_t STATUS_SPRITE_ZERO_HIT = 0x40;
 constexpr uint8_t STATUS_OVERFLOW = 0x20;
@@ -39,6 +40,8 @@ constexpr int TILES = 32;
 constexpr int SPRITE_SLOTS = 8;
 constexpr int FIRST_SPRITE_DOT = 257;
 constexpr int FIRST_PREFETCH_DOT = 321;
+// Sprite slot 0's pattern bytes, fetched by dots 257-264, are in the sprite buffer from this dot.
+constexpr int SPRITE_ZERO_DRAWN_DOT = 265;
 constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
@@ -820,20 +823,12 @@ int64_t CDotPpu::StatusChangeDot()
     if (m_oamAddress != 0) {
         return m_nDot;
     }
-    // The first line still to draw and the first still to evaluate.
-    const int drawLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > FIRST_SPRITE_DOT ? 1 : 0) : 0;
-    const int evaluateLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > EVALUATION_END_DOT ? 1 : 0) : 0;
     if (hitPossible) {
-        if (m_nLine < HEIGHT && m_bSpriteZeroNext) {
-            until = std::min(until, m_nDot + DotsUntilLine(drawLine));
-        }
-        const int top = m_oam[0] + 1;
-        const int line = std::max(top, drawLine);
-        if (line < top + SpriteHeight() && line < HEIGHT) {
-            until = std::min(until, m_nDot + DotsUntilLine(line));
-        }
+        until = std::min(until, SpriteZeroHitDot());
     }
     if (overflowPossible) {
+        // The first line still to evaluate.
+        const int evaluateLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > EVALUATION_END_DOT ? 1 : 0) : 0;
         if (m_bCrowdStale) {
             CountCrowdedLines();
         }
@@ -843,6 +838,47 @@ int64_t CDotPpu::StatusChangeDot()
         }
     }
     return until;
+}
+
+// The earliest master dot, from Dot() on, that may draw a sprite-0 hit with rendering on and the
+// registers left alone: a dot drawing one of sprite 0's opaque pixels in the sprite buffer's
+// line, then one within sprite 0's OAM columns on a later line its y byte covers. Neither the
+// last column nor a clipped left column can hit.
+int64_t CDotPpu::SpriteZeroHitDot() const
+{
+    const bool leftShown = (m_mask & MASK_LEFT_COLUMNS) == MASK_LEFT_COLUMNS;
+    const int left = leftShown ? 0 : 8;
+    const int right = WIDTH - 2;
+    const int bufferFirst = std::max(m_sprites.SpriteZeroFirst(), left);
+    const int bufferLast = std::min(m_sprites.SpriteZeroLast(), right);
+    int64_t hit = NEVER_DOT;
+    // The first line whose sprites are still to be evaluated and fetched.
+    int oamLine = 0;
+    if (m_nLine < HEIGHT && m_nLineDot <= FIRST_SPRITE_DOT) {
+        // The buffer holds this line's sprites; a pixel x is drawn by dot x + 1.
+        if (bufferFirst <= bufferLast && m_nLineDot <= bufferLast + 1) {
+            hit = m_nLineDot >= bufferFirst + 1 ? m_nDot : m_nDot + DotsUntil(m_nLine, bufferFirst + 1);
+        }
+        oamLine = m_nLine + 1;
+    } else if (m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE) {
+        // Past dot 257 the buffer fills with the next line's sprites, sprite 0 first.
+        const int line = m_nLine == PRE_RENDER_LINE ? 0 : m_nLine + 1;
+        if (line < HEIGHT && m_bSpriteZeroNext && m_nLineDot < SPRITE_ZERO_DRAWN_DOT) {
+            hit = m_nDot + SPRITE_ZERO_DRAWN_DOT - m_nLineDot;
+        } else if (line < HEIGHT && bufferFirst <= bufferLast) {
+            hit = m_nDot + DotsUntil(line, bufferFirst + 1);
+        }
+        oamLine = line + 1;
+    }
+    const int x = m_oam[3];
+    const int first = std::max(x, left);
+    const int last = std::min(x + 7, right);
+    const int top = m_oam[0] + 1;
+    const int line = std::max(top, oamLine);
+    if (first <= last && line < top + SpriteHeight() && line < HEIGHT) {
+        hit = std::min(hit, m_nDot + DotsUntil(line, first + 1));
+    }
+    return hit;
 }
 
 // Dots until the line starts, or none when the unit is already in it.

@@ -151,6 +151,7 @@ private:
     void WriteMemory(uint16_t address, uint8_t value);
     uint8_t ReadStatus(int64_t dot);
     int64_t StatusChangeDot();
+    int64_t SpriteZeroHitDot() const;
     int64_t DotsUntilLine(int line) const;
     void CountCrowdedLines();
     // Forgets the forecast of the status bits after a change the forecast depends on.

@@ -43,12 +43,53 @@ void OneSprite(CDotPpuRig& rig, uint8_t y, uint8_t tile, uint8_t x, uint8_t mask
     rig.Write(0x2001, mask);
 }
 
-void SpriteZeroHitsAtLine31(CDotPpuRig& rig)
+// Sprite 0 with only its bottom row's rightmost pixel opaque, at (x, 23): a hit on line 31,
+// column x + 7.
+void SpriteZeroHitsAt(CDotPpuRig& rig, uint8_t x, uint8_t mask)
 {
     SolidBackground(rig);
     rig.SetTile(0, 2, 0x00, 0x00);
-    rig.m_patterns[2 * 16 + 7] = 0x01;  // bottom row, rightmost pixel
-    OneSprite(rig, 23, 2, 40, 0x1E);
+    rig.m_patterns[2 * 16 + 7] = 0x01;
+    OneSprite(rig, 23, 2, x, mask);
+}
+
+void SpriteZeroHitsAtLine31(CDotPpuRig& rig)
+{
+    SpriteZeroHitsAt(rig, 40, 0x1E);
+}
+
+// Sprite 0 solid over a transparent background: it never hits, though it covers lines 51-58.
+void SpriteZeroOverTransparentBackground(CDotPpuRig& rig)
+{
+    rig.SetTile(0, 1, 0xFF, 0x00);
+    rig.FillNameTable(0, 0);
+    rig.FillNameTable(1, 0);
+    OneSprite(rig, 50, 1, 100, 0x1E);
+}
+
+// Solid sprite 0 over a solid background where no column can hit: the left eight columns with
+// the background clipped there, or the last column.
+void SpriteZeroInClippedColumns(CDotPpuRig& rig)
+{
+    SolidBackground(rig);
+    OneSprite(rig, 50, 1, 0, 0x1C);
+}
+
+void SpriteZeroInLastColumn(CDotPpuRig& rig)
+{
+    SolidBackground(rig);
+    OneSprite(rig, 50, 1, 255, 0x1E);
+}
+
+// 8x16 sprites: sprite 0 (tiles 2 and 3) has only the last row of its lower tile opaque.
+void TallSpriteZeroHitsOnItsLowerTile(CDotPpuRig& rig)
+{
+    SolidBackground(rig);
+    rig.SetTile(0, 2, 0x00, 0x00);
+    rig.SetTile(0, 3, 0x00, 0x00);
+    rig.m_patterns[3 * 16 + 7] = 0x80;
+    OneSprite(rig, 60, 2, 200, 0x1E);
+    rig.Write(0x2000, 0x20);
 }
 
 void NineSpritesOverflowAtLine100(CDotPpuRig& rig)
@@ -108,6 +149,15 @@ TEST_P(StatusPollTest, ReadsAheadEqualReadsAfterRunning)
 INSTANTIATE_TEST_SUITE_P(Cases, StatusPollTest,
                          ::testing::Values(PollCase{"SpriteZeroHit", SpriteZeroHitsAtLine31, 21, true},
                                            PollCase{"SpriteZeroHitEvery4Cycles", SpriteZeroHitsAtLine31, 12, true},
+                                           PollCase{"SpriteZeroHitEveryDot", SpriteZeroHitsAtLine31, 1, true},
+                                           PollCase{"SpriteZeroNeverHits", SpriteZeroOverTransparentBackground, 7, false},
+                                           PollCase{"SpriteZeroClipped", SpriteZeroInClippedColumns, 5, false},
+                                           PollCase{"SpriteZeroInLastColumn", SpriteZeroInLastColumn, 5, false},
+                                           PollCase{"SpriteZeroHitInColumn254",
+                                                    [](CDotPpuRig& rig) { SpriteZeroHitsAt(rig, 247, 0x1E); }, 2, true},
+                                           PollCase{"SpriteZeroHitInFirstUnclippedColumn",
+                                                    [](CDotPpuRig& rig) { SpriteZeroHitsAt(rig, 1, 0x1C); }, 2, true},
+                                           PollCase{"TallSpriteZero", TallSpriteZeroHitsOnItsLowerTile, 4, true},
                                            PollCase{"Overflow", NineSpritesOverflowAtLine100, 21, true},
                                            PollCase{"BackgroundOnly", BackgroundOnly, 21, false},
                                            PollCase{"RenderingOff", RenderingOff, 21, false},
@@ -123,10 +173,13 @@ TEST(StatusPoll, ReadBeforeSpriteZerosLineLeavesTheUnitBehind)
     const int64_t start = rig.m_ppu.Dot();
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 20 * CDotPpu::LINE_DOTS) & 0x40, 0);
     EXPECT_EQ(rig.m_ppu.Dot(), start);
-    // Sprite 0 covers lines 24-31: a read there runs the unit up to it.
-    const int64_t inSpriteLines = start + 30 * CDotPpu::LINE_DOTS;
-    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(inSpriteLines) & 0x40, 0);
-    EXPECT_EQ(rig.m_ppu.Dot(), inSpriteLines);
+    // Sprite 0 covers columns 40-47 of lines 24-31: a read there runs the unit up to it, one
+    // before its columns does not.
+    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 24 * CDotPpu::LINE_DOTS + 30) & 0x40, 0);
+    EXPECT_EQ(rig.m_ppu.Dot(), start);
+    const int64_t inSpriteColumns = start + 24 * CDotPpu::LINE_DOTS + 50;
+    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(inSpriteColumns) & 0x40, 0);
+    EXPECT_EQ(rig.m_ppu.Dot(), inSpriteColumns);
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 32 * CDotPpu::LINE_DOTS) & 0x40, 0x40);
 }
 
