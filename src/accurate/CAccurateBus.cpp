@@ -128,9 +128,11 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
         if ((address & 7) == PPU_STATUS && m_pBoard->IrqClocksLeft() == 0) {
             // A CPU polling $2002 need not run the picture unit while no status bit can change
             // (and no board is counting A12 rises towards an interrupt).
-            const uint8_t value = m_pPpu->ReadStatusAhead(m_nCycles * DOTS_PER_CYCLE + ACCESS_DOT);
-            OnPpuChanged();
-            return value;
+            const CDotPpu::StatusRead read = m_pPpu->ReadStatusAhead(m_nCycles * DOTS_PER_CYCLE + ACCESS_DOT);
+            if (read.outputsChanged) {
+                OnPpuChanged();
+            }
+            return read.value;
         }
         SyncPpuForAccess();
         const uint8_t value = m_pPpu->ReadRegister(address & 0x2007);

@@ -74,6 +74,7 @@ void CDotPpu::PowerOn()
     m_oamAddress = 0;
     m_bus = 0;
     std::fill(std::begin(m_busRefresh), std::end(m_busRefresh), 0);
+    m_nBusOldest = 0;
     m_scroll.SetV(0);
     m_background = CBackgroundPipeline();
     m_evaluator = CSpriteEvaluator();
@@ -790,18 +791,22 @@ uint8_t CDotPpu::ReadStatus(int64_t dot)
     return value;
 }
 
-uint8_t CDotPpu::ReadStatusAhead(int64_t dot)
+CDotPpu::StatusRead CDotPpu::ReadStatusAhead(int64_t dot)
 {
-    // A forecast stays good while the unit runs on: only register accesses change what it
-    // rests on, and they forget it.
-    if (dot >= m_nSteadyUntil && m_nSteadyFrom != m_nDot) {
-        m_nSteadyFrom = m_nDot;
-        m_nSteadyUntil = StatusChangeDot();
-    }
     if (dot >= m_nSteadyUntil) {
-        RunTo(dot);
+        // A forecast stays good while the unit runs on: only register accesses change what it
+        // rests on, and they forget it.
+        if (m_nSteadyFrom != m_nDot) {
+            m_nSteadyFrom = m_nDot;
+            m_nSteadyUntil = StatusChangeDot();
+        }
+        if (dot >= m_nSteadyUntil) {
+            RunTo(dot);
+            return {ReadStatus(dot), true};
+        }
     }
-    return ReadStatus(dot);
+    const bool changes = (m_status & STATUS_VBLANK) || m_nDot < m_nNmiUntilDot;
+    return {ReadStatus(dot), changes};
 }
 
 // The earliest master dot, from Dot() on, at which a status bit may change while the registers
@@ -992,11 +997,17 @@ void CDotPpu::DriveBus(uint8_t value, uint8_t driven, int64_t dot)
             m_busRefresh[bit] = dot;
         }
     }
+    if (driven == 0xFF) {
+        m_nBusOldest = dot;
+    }
 }
 
 uint8_t CDotPpu::DecayedBus(int64_t dot) const
 {
     uint8_t value = m_bus;
+    if (dot - m_nBusOldest < BUS_DECAY_DOTS) {
+        return value;
+    }
     for (int bit = 0; bit < 8; ++bit) {
         if (dot - m_busRefresh[bit] >= BUS_DECAY_DOTS) {
             value &= static_cast<uint8_t>(~(1 << bit));
@@ -1122,6 +1133,7 @@ bool CDotPpu::LoadState(CStateReader& reader)
     for (int64_t& refresh : m_busRefresh) {
         refresh = static_cast<int64_t>(reader.Read64());
     }
+    m_nBusOldest = *std::min_element(std::begin(m_busRefresh), std::end(m_busRefresh));
     m_bResetSignal = reader.ReadFlag();
     m_bVBlankSuppressed = reader.ReadFlag();
     m_nNmiFromDot = static_cast<int64_t>(reader.Read64());

@@ -57,12 +57,19 @@ public:
     // before the NMI output rises at S+3; later reads clear it as usual. A sprite-0 hit on
     // pixel x (drawn by the line's dot x+1) is raised by dot x+2.
     uint8_t ReadRegister(uint16_t address);
+    // A $2002 read made ahead: the value, and whether NmiLine() or NextEventDot() may have
+    // changed with it (the unit ran, or the read cleared the vertical-blank flag or cut the NMI
+    // output's hold short).
+    struct StatusRead {
+        uint8_t value;
+        bool outputsChanged;
+    };
     // A $2002 read at master dot `dot` (>= Dot()) with the same result and effects as running
     // the unit there first and reading, but without running it while no status bit can change
     // before that dot (no vertical-blank edge, sprite-0 hit or overflow can come yet): a CPU
     // polling $2002 leaves the unit behind to catch up whole lines at a time. `dot` must not
     // pass NextEventDot().
-    uint8_t ReadStatusAhead(int64_t dot);
+    StatusRead ReadStatusAhead(int64_t dot);
     void WriteRegister(uint16_t address, uint8_t value);
 
     // The NMI output: the vertical-blank flag and NMI enable ($2000 bit 7) both set. When
@@ -187,8 +194,10 @@ private:
     uint8_t m_oamAddress = 0;
     uint8_t m_readBuffer = 0;
     uint8_t m_bus = 0;
-    // When each bit of the data latch was last driven.
+    // When each bit of the data latch was last driven, and a dot no later than the oldest of
+    // them (the last time all eight were driven), so most reads skip the per-bit decay.
     int64_t m_busRefresh[8] = {};
+    int64_t m_nBusOldest = 0;
     // After power-on or reset until the pre-render line: writes to $2000/$2001/$2005/$2006 are lost.
     bool m_bResetSignal = false;
     // A $2002 read just before the flag's dot keeps vertical blank from being flagged.

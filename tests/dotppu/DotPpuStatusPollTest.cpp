@@ -137,7 +137,14 @@ TEST_P(StatusPollTest, ReadsAheadEqualReadsAfterRunning)
     for (int64_t dot = ahead.m_ppu.Dot() + 1; dot < end; dot += c.period) {
         run.m_ppu.RunTo(dot);
         const uint8_t expected = run.Read(0x2002);
-        ASSERT_EQ(ahead.m_ppu.ReadStatusAhead(dot), expected) << "at dot " << dot;
+        const bool nmi = ahead.m_ppu.NmiLine();
+        const int64_t event = ahead.m_ppu.NextEventDot();
+        const CDotPpu::StatusRead read = ahead.m_ppu.ReadStatusAhead(dot);
+        ASSERT_EQ(read.value, expected) << "at dot " << dot;
+        if (!read.outputsChanged) {
+            ASSERT_EQ(ahead.m_ppu.NmiLine(), nmi) << "at dot " << dot;
+            ASSERT_EQ(ahead.m_ppu.NextEventDot(), event) << "at dot " << dot;
+        }
         hits += (expected & 0x60) != 0 ? 1 : 0;
     }
     ahead.m_ppu.RunTo(end);
@@ -150,6 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusPollTest,
                          ::testing::Values(PollCase{"SpriteZeroHit", SpriteZeroHitsAtLine31, 21, true},
                                            PollCase{"SpriteZeroHitEvery4Cycles", SpriteZeroHitsAtLine31, 12, true},
                                            PollCase{"SpriteZeroHitEveryDot", SpriteZeroHitsAtLine31, 1, true},
+                                           PollCase{"NmiEnabled",
+                                                    [](CDotPpuRig& rig) {
+                                                        SpriteZeroHitsAtLine31(rig);
+                                                        rig.Write(0x2000, 0x80);
+                                                    },
+                                                    1000, true},
                                            PollCase{"SpriteZeroNeverHits", SpriteZeroOverTransparentBackground, 7, false},
                                            PollCase{"SpriteZeroClipped", SpriteZeroInClippedColumns, 5, false},
                                            PollCase{"SpriteZeroInLastColumn", SpriteZeroInLastColumn, 5, false},
@@ -171,16 +184,30 @@ TEST(StatusPoll, ReadBeforeSpriteZerosLineLeavesTheUnitBehind)
     SpriteZeroHitsAtLine31(rig);
     rig.RunToPosition(0, 0);
     const int64_t start = rig.m_ppu.Dot();
-    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 20 * CDotPpu::LINE_DOTS) & 0x40, 0);
+    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 20 * CDotPpu::LINE_DOTS).value & 0x40, 0);
     EXPECT_EQ(rig.m_ppu.Dot(), start);
     // Sprite 0 covers columns 40-47 of lines 24-31: a read there runs the unit up to it, one
     // before its columns does not.
-    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 24 * CDotPpu::LINE_DOTS + 30) & 0x40, 0);
+    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 24 * CDotPpu::LINE_DOTS + 30).value & 0x40, 0);
     EXPECT_EQ(rig.m_ppu.Dot(), start);
     const int64_t inSpriteColumns = start + 24 * CDotPpu::LINE_DOTS + 50;
-    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(inSpriteColumns) & 0x40, 0);
+    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(inSpriteColumns).value & 0x40, 0);
     EXPECT_EQ(rig.m_ppu.Dot(), inSpriteColumns);
-    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 32 * CDotPpu::LINE_DOTS) & 0x40, 0x40);
+    EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 32 * CDotPpu::LINE_DOTS).value & 0x40, 0x40);
+}
+
+// The pre-render line clears the flag at dot 1 and the NMI output follows two dots later: a
+// read in between takes the output down at once, and says so.
+TEST(StatusPoll, ReadThatEndsTheNmiHoldSaysTheOutputChanged)
+{
+    CDotPpuRig rig;
+    rig.Warm();
+    rig.Write(0x2000, 0x80);
+    rig.RunToPosition(CDotPpu::PRE_RENDER_LINE, 3);
+    ASSERT_TRUE(rig.m_ppu.NmiLine());
+    const CDotPpu::StatusRead read = rig.m_ppu.ReadStatusAhead(rig.m_ppu.Dot());
+    EXPECT_TRUE(read.outputsChanged);
+    EXPECT_FALSE(rig.m_ppu.NmiLine());
 }
 
 }  // namespace
