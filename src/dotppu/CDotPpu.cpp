@@ -42,6 +42,9 @@ constexpr int FIRST_SPRITE_DOT = 257;
 constexpr int FIRST_PREFETCH_DOT = 321;
 // Sprite slot 0's pattern bytes, fetched by dots 257-264, are in the sprite buffer from this dot.
 constexpr int SPRITE_ZERO_DRAWN_DOT = 265;
+// 8x16 sprites fetch from both pattern tables: every other slot's fetch can give a counted A12
+// rise after the slot before kept A12 low.
+constexpr int TALL_SPRITE_A12_RISES = 4;
 constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
@@ -1050,10 +1053,12 @@ int64_t CDotPpu::NextA12RiseDot(int clocks) const
     if (!RenderingEnabled()) {
         return NEVER_DOT;
     }
-    // With at most one counted rise a line, the clocks-th cannot come before the start of the
-    // line clocks - 1 lines on (a dot earlier should an odd frame skip one): look again there.
-    if (clocks > 1) {
-        return m_nDot + LINE_DOTS - m_nLineDot + static_cast<int64_t>(clocks - 2) * LINE_DOTS - 1;
+    // Past the rises this line can still give, look again at the start of the line the
+    // clocks-th can first come on.
+    const int perLine = (m_control & CONTROL_TALL_SPRITES) ? TALL_SPRITE_A12_RISES : 1;
+    const int later = clocks - perLine - 1;
+    if (later > 0) {
+        return m_nDot + DotsUntil(LineOfA12Rise(later, perLine), 0);
     }
     // Background fetches from the $1000 half raise A12 all along the line: follow every dot.
     if (m_control & CONTROL_BACKGROUND_TABLE) {
@@ -1065,6 +1070,30 @@ int64_t CDotPpu::NextA12RiseDot(int clocks) const
     }
     const int next = m_nLine + 1 < HEIGHT ? m_nLine + 1 : m_nLine == PRE_RENDER_LINE ? 0 : PRE_RENDER_LINE;
     return m_nDot + DotsUntil(next, FIRST_SPRITE_DOT);
+}
+
+int CDotPpu::LineOfA12Rise(int rises, int perLine) const
+{
+    int line = m_nLine == PRE_RENDER_LINE ? 0 : m_nLine + 1;
+    for (;;) {
+        if (line == PRE_RENDER_LINE) {
+            if (rises <= perLine + 1) {
+                return line;
+            }
+            rises -= perLine + 1;
+            line = 0;
+        } else if (line >= HEIGHT) {
+            // Lines 240-260 fetch nothing.
+            line = PRE_RENDER_LINE;
+        } else {
+            const int lines = (rises + perLine - 1) / perLine;
+            if (line + lines <= HEIGHT) {
+                return line + lines - 1;
+            }
+            rises -= (HEIGHT - line) * perLine;
+            line = HEIGHT;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

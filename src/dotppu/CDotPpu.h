@@ -80,11 +80,14 @@ public:
     // The next master dot at which the NMI output changes or a picture completes without any
     // register access.
     int64_t NextEventDot() const;
-    // For a board whose interrupt comes at its clocks-th next counted rise of address line A12:
-    // no later than the master dot of that rise, on the rule that fetches give at most one
-    // counted rise a line, or than a second $2006 write's copy into v (NEVER_DOT while
-    // rendering is off and no copy is due: then only register accesses move A12, and those
-    // catch the unit up anyway).
+    // For a board whose interrupt comes at its clocks-th next counted rise of address line A12
+    // (a rise after A12 was low for at least 10 dots, so the short falls between fetches do
+    // not count): no later than the master dot of that rise, or than a second $2006 write's
+    // copy into v (NEVER_DOT while rendering is off and no copy is due: then only register
+    // accesses move A12, and those catch the unit up anyway). Between those falls a line's
+    // fetches give at most one counted rise, four with 8x16 sprites from both tables, and one
+    // more on a line that starts after A12 was held low (the pre-render line after vertical
+    // blank, or a line on which rendering was turned on).
     int64_t NextA12RiseDot(int clocks) const;
     static constexpr int64_t NEVER_DOT = INT64_MAX;
 
@@ -107,6 +110,9 @@ private:
     // A loaded state's event dots lie where the unit itself could have put them.
     bool EventsFitClock() const;
     int64_t DotsUntil(int line, int lineDot) const;
+    // The first line on which the `rises`-th counted A12 rise after the current line can come,
+    // with `perLine` counted rises at most on a line and one more on the pre-render line.
+    int LineOfA12Rise(int rises, int perLine) const;
     int SpriteHeight() const;
 
     void RunIdle(int64_t target);
