@@ -1054,11 +1054,13 @@ int64_t CDotPpu::NextA12RiseDot(int clocks) const
         return NEVER_DOT;
     }
     // Past the rises this line can still give, look again at the start of the line the
-    // clocks-th can first come on.
+    // clocks-th can first come on. Only a first background fetch from $1000 gives the extra
+    // rise of a line that starts with A12 held low.
     const int perLine = (m_control & CONTROL_TALL_SPRITES) ? TALL_SPRITE_A12_RISES : 1;
-    const int later = clocks - perLine - 1;
+    const int extra = (m_control & CONTROL_BACKGROUND_TABLE) ? 1 : 0;
+    const int later = clocks - perLine - extra;
     if (later > 0) {
-        return m_nDot + DotsUntil(LineOfA12Rise(later, perLine), 0);
+        return m_nDot + DotsUntil(LineOfA12Rise(later, perLine, extra), 0);
     }
     // Background fetches from the $1000 half raise A12 all along the line: follow every dot.
     if (m_control & CONTROL_BACKGROUND_TABLE) {
@@ -1072,15 +1074,15 @@ int64_t CDotPpu::NextA12RiseDot(int clocks) const
     return m_nDot + DotsUntil(next, FIRST_SPRITE_DOT);
 }
 
-int CDotPpu::LineOfA12Rise(int rises, int perLine) const
+int CDotPpu::LineOfA12Rise(int rises, int perLine, int preRenderExtra) const
 {
     int line = m_nLine == PRE_RENDER_LINE ? 0 : m_nLine + 1;
     for (;;) {
         if (line == PRE_RENDER_LINE) {
-            if (rises <= perLine + 1) {
+            if (rises <= perLine + preRenderExtra) {
                 return line;
             }
-            rises -= perLine + 1;
+            rises -= perLine + preRenderExtra;
             line = 0;
         } else if (line >= HEIGHT) {
             // Lines 240-260 fetch nothing.

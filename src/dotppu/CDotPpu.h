@@ -85,9 +85,9 @@ public:
     // not count): no later than the master dot of that rise, or than a second $2006 write's
     // copy into v (NEVER_DOT while rendering is off and no copy is due: then only register
     // accesses move A12, and those catch the unit up anyway). Between those falls a line's
-    // fetches give at most one counted rise, four with 8x16 sprites from both tables, and one
-    // more on a line that starts after A12 was held low (the pre-render line after vertical
-    // blank, or a line on which rendering was turned on).
+    // fetches give at most one counted rise, four with 8x16 sprites from both tables, and with
+    // the background from $1000 one more on a line that starts after A12 was held low (the
+    // pre-render line after vertical blank, or a line on which rendering was turned on).
     int64_t NextA12RiseDot(int clocks) const;
     static constexpr int64_t NEVER_DOT = INT64_MAX;
 
@@ -111,8 +111,9 @@ private:
     bool EventsFitClock() const;
     int64_t DotsUntil(int line, int lineDot) const;
     // The first line on which the `rises`-th counted A12 rise after the current line can come,
-    // with `perLine` counted rises at most on a line and one more on the pre-render line.
-    int LineOfA12Rise(int rises, int perLine) const;
+    // with `perLine` counted rises at most on a line and `preRenderExtra` more on the
+    // pre-render line.
+    int LineOfA12Rise(int rises, int perLine, int preRenderExtra) const;
     int SpriteHeight() const;
 
     void RunIdle(int64_t target);

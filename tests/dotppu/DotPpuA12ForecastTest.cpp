@@ -74,6 +74,16 @@ void RenderingTurnedOnMidLine(CDotPpuRig& rig)
     rig.Write(0x2001, 0x18);
 }
 
+// Sprites from $1000, the background from $0000, rendering turned on mid-line with the address
+// bus resting high ($3F00) or low.
+void SpritesAtUpperTableTurnedOnMidLine(CDotPpuRig& rig, uint16_t address)
+{
+    rig.Write(0x2000, 0x08);
+    rig.SetAddress(address);
+    rig.RunToPosition(100, 180);
+    rig.Write(0x2001, 0x18);
+}
+
 class A12ForecastTest : public ::testing::TestWithParam<ForecastCase> {};
 
 // From positions all over two frames, the forecast of the k-th counted rise never comes after
@@ -107,7 +117,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, A12ForecastTest,
                                            ForecastCase{"TallSprites", TallSpritesFromBothTables},
                                            ForecastCase{"TallSpritesBackgroundUpper",
                                                         TallSpritesWithBackgroundAtUpperTable},
-                                           ForecastCase{"RenderingOnMidLine", RenderingTurnedOnMidLine}),
+                                           ForecastCase{"RenderingOnMidLine", RenderingTurnedOnMidLine},
+                                           ForecastCase{"SpritesUpperOnMidLineBusHigh",
+                                                        [](CDotPpuRig& rig) {
+                                                            SpritesAtUpperTableTurnedOnMidLine(rig, 0x3F00);
+                                                        }},
+                                           ForecastCase{"SpritesUpperOnMidLineBusLow",
+                                                        [](CDotPpuRig& rig) {
+                                                            SpritesAtUpperTableTurnedOnMidLine(rig, 0x0000);
+                                                        }}),
                          [](const ::testing::TestParamInfo<ForecastCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
