@@ -295,4 +295,26 @@ TEST(DotPpuA12, SpritesFromTheSecondTableRaiseA12AtEachSlotsPatternFetch)
     EXPECT_EQ(rises.m_rises, std::vector<int64_t>{rig.m_ppu.Dot()});
 }
 
+// The pre-render line makes a visible line's fetches: with 8x16 sprites the empty slots take
+// tile $FF, whose odd number selects the table at $1000, so A12 rises at each slot's pattern
+// fetch there too.
+TEST(DotPpuA12, TallSpritesRaiseA12OnThePreRenderLine)
+{
+    CDotPpuRig rig;
+    CA12Log rises;
+    rig.m_banks.a12Watcher = &rises;
+    Prepare(rig, 0);
+    rig.Write(0x2000, 0x20);
+    rig.Write(0x2001, 0x18);
+    rig.RunToPosition(CDotPpu::PRE_RENDER_LINE, 0);
+    const int64_t line = rig.m_ppu.Dot();
+    rises.m_rises.clear();
+    rig.RunToPosition(0, 0);
+    std::vector<int64_t> expected;
+    for (int slot = 0; slot < 8; ++slot) {
+        expected.push_back(line + 261 + slot * 8);
+    }
+    EXPECT_EQ(rises.m_rises, expected);
+}
+
 }  // namespace
