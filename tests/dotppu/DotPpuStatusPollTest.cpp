@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "DotPpuRig.h"
@@ -92,6 +93,28 @@ void TallSpriteZeroHitsOnItsLowerTile(CDotPpuRig& rig)
     rig.Write(0x2000, 0x20);
 }
 
+// Random patterns and name tables under sprite 0 with a random place, tile and attributes
+// (flips, priority), with $2000 and $2001 given: the hit falls wherever the two overlap.
+void RandomSpriteZero(CDotPpuRig& rig, uint32_t seed, uint8_t control, uint8_t mask)
+{
+    std::mt19937 random(seed);
+    for (uint8_t& byte : rig.m_patterns) {
+        byte = static_cast<uint8_t>(random());
+    }
+    for (uint8_t& byte : rig.m_nameTables) {
+        byte = static_cast<uint8_t>(random());
+    }
+    for (int i = 1; i < 64; ++i) {
+        rig.SetSprite(i, static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random()),
+                      static_cast<uint8_t>(random()));
+    }
+    rig.SetSprite(0, static_cast<uint8_t>(random() % 200), static_cast<uint8_t>(random()),
+                  static_cast<uint8_t>(random()), static_cast<uint8_t>(random() % 240));
+    rig.Write(0x2003, 0);
+    rig.Write(0x2000, control);
+    rig.Write(0x2001, mask);
+}
+
 void NineSpritesOverflowAtLine100(CDotPpuRig& rig)
 {
     SolidBackground(rig);
@@ -157,6 +180,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StatusPollTest,
                          ::testing::Values(PollCase{"SpriteZeroHit", SpriteZeroHitsAtLine31, 21, true},
                                            PollCase{"SpriteZeroHitEvery4Cycles", SpriteZeroHitsAtLine31, 12, true},
                                            PollCase{"SpriteZeroHitEveryDot", SpriteZeroHitsAtLine31, 1, true},
+                                           PollCase{"RandomScene",
+                                                    [](CDotPpuRig& rig) { RandomSpriteZero(rig, 1, 0x00, 0x1E); }, 5, true},
+                                           PollCase{"RandomSceneTallSprites",
+                                                    [](CDotPpuRig& rig) { RandomSpriteZero(rig, 2, 0x38, 0x1E); }, 5, true},
+                                           PollCase{"RandomSceneClipped",
+                                                    [](CDotPpuRig& rig) { RandomSpriteZero(rig, 3, 0x10, 0x18); }, 7, true},
                                            PollCase{"NmiEnabled",
                                                     [](CDotPpuRig& rig) {
                                                         SpriteZeroHitsAtLine31(rig);
