@@ -43,10 +43,15 @@ constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
 constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
+// A $2001 write reaches the rendering logic this many dots after its CPU cycle starts.
+constexpr int64_t MASK_DELAY = 2;
 // An odd frame's jump past line 0's dot 0 is armed as this pre-render dot starts, from the
-// rendering bits $2001 then holds: a write in the CPU cycle that ends there still counts, a
-// later one no longer changes the frame's length.
-constexpr int SKIP_DECISION_DOT = 338;
+// rendering bits then in effect: a $2001 write in the CPU cycle that ends at dot 338 still
+// counts, a later one no longer changes the frame's length.
+constexpr int SKIP_DECISION_DOT = 340;
+// A $2002 read samples the sprite-0 hit and overflow flags this many dots after the
+// vertical-blank flag, as the CPU's read cycle ends.
+constexpr int64_t SPRITE_FLAGS_LAG = 2;
 // The NMI output rises this many dots after the dot that sets the vertical-blank flag.
 constexpr int64_t NMI_DELAY = 3;
 // The NMI output also lags the flag's clearing at the pre-render line: enabling NMI in the
@@ -106,6 +111,7 @@ void CDotPpu::Reset()
     m_bResetSignal = true;
     m_bVBlankSuppressed = false;
     m_nAddressDot = NO_ADDRESS;
+    m_nMaskDot = NO_ADDRESS;
     ForgetStatusForecast();
 }
 
@@ -114,14 +120,27 @@ void CDotPpu::Reset()
 
 void CDotPpu::RunTo(int64_t dot)
 {
-    if (m_nAddressDot != NO_ADDRESS && m_nAddressDot <= dot) {
-        RunSpan(m_nAddressDot);
-        // The second $2006 write reaches v only now, over what rendering did to it meanwhile.
-        m_nAddressDot = NO_ADDRESS;
-        m_scroll.SetV(m_nextAddress);
-        TrackA12(m_nextAddress, m_nDot);
+    for (int64_t due = PendingWriteDot(); due <= dot; due = PendingWriteDot()) {
+        RunSpan(due);
+        if (m_nMaskDot == due) {
+            m_nMaskDot = NO_ADDRESS;
+            WriteMask(m_nextMask);
+        }
+        if (m_nAddressDot == due) {
+            // The second $2006 write reaches v only now, over what rendering did to it meanwhile.
+            m_nAddressDot = NO_ADDRESS;
+            m_scroll.SetV(m_nextAddress);
+            TrackA12(m_nextAddress, m_nDot);
+        }
     }
     RunSpan(dot);
+}
+
+int64_t CDotPpu::PendingWriteDot() const
+{
+    const int64_t address = m_nAddressDot == NO_ADDRESS ? NEVER_DOT : m_nAddressDot;
+    const int64_t mask = m_nMaskDot == NO_ADDRESS ? NEVER_DOT : m_nMaskDot;
+    return std::min(address, mask);
 }
 
 void CDotPpu::RunSpan(int64_t dot)
@@ -741,7 +760,8 @@ void CDotPpu::WriteRegister(uint16_t address, uint8_t value)
         break;
     case 1:
         if (!m_bResetSignal) {
-            WriteMask(value);
+            m_nextMask = value;
+            m_nMaskDot = m_nDot + MASK_DELAY;
         }
         break;
     case 3:
@@ -771,13 +791,24 @@ void CDotPpu::WriteRegister(uint16_t address, uint8_t value)
 
 uint8_t CDotPpu::ReadStatus(int64_t dot)
 {
-    uint8_t flags = m_status;
-    if (dot <= m_nHitDot) {
-        flags &= static_cast<uint8_t>(~STATUS_SPRITE_ZERO_HIT);
-    }
+    // The vertical-blank flag is latched as the read starts, the sprite flags as it ends,
+    // SPRITE_FLAGS_LAG dots later. Only the pre-render line's dot 1 changes both kinds, and
+    // only line 241's dot 1 the first, so elsewhere the unit runs on to the later sample.
+    const bool atFlagDot = (m_nLine == VBLANK_LINE || m_nLine == PRE_RENDER_LINE) && m_nLineDot <= 1;
     // A read just before the flag's dot: read clear, and the flag stays clear this frame.
     if (m_nLine == VBLANK_LINE && m_nLineDot == 1) {
         m_bVBlankSuppressed = true;
+    }
+    if (m_nDot == dot && !atFlagDot) {
+        RunTo(dot + SPRITE_FLAGS_LAG);
+    }
+    uint8_t flags = m_status;
+    if (dot + SPRITE_FLAGS_LAG <= m_nHitDot) {
+        flags &= static_cast<uint8_t>(~STATUS_SPRITE_ZERO_HIT);
+    }
+    if (atFlagDot && m_nLine == PRE_RENDER_LINE) {
+        // The pre-render line clears the sprite flags before the read ends.
+        flags &= STATUS_VBLANK;
     }
     const uint8_t value = static_cast<uint8_t>((flags & STATUS_FLAGS) | (DecayedBus(dot) & ~STATUS_FLAGS));
     m_status &= static_cast<uint8_t>(~STATUS_VBLANK);
@@ -791,11 +822,12 @@ uint8_t CDotPpu::ReadStatusAhead(int64_t dot)
 {
     // A forecast stays good while the unit runs on: only register accesses change what it
     // rests on, and they forget it.
-    if (dot >= m_nSteadyUntil && m_nSteadyFrom != m_nDot) {
+    const int64_t sampled = dot + SPRITE_FLAGS_LAG;
+    if (sampled >= m_nSteadyUntil && m_nSteadyFrom != m_nDot) {
         m_nSteadyFrom = m_nDot;
         m_nSteadyUntil = StatusChangeDot();
     }
-    if (dot >= m_nSteadyUntil) {
+    if (sampled >= m_nSteadyUntil) {
         RunTo(dot);
     }
     return ReadStatus(dot);
@@ -806,7 +838,8 @@ uint8_t CDotPpu::ReadStatusAhead(int64_t dot)
 // which sprite 0 may hit or a ninth sprite may overflow, judged from OAM's y bytes alone.
 int64_t CDotPpu::StatusChangeDot()
 {
-    int64_t until = m_nDot + std::min(DotsUntil(VBLANK_LINE, 1), DotsUntil(PRE_RENDER_LINE, 1));
+    int64_t until = std::min(m_nDot + std::min(DotsUntil(VBLANK_LINE, 1), DotsUntil(PRE_RENDER_LINE, 1)),
+                             PendingWriteDot());
     if (m_nHitDot >= m_nDot) {
         until = std::min(until, m_nHitDot + 1);
     }
@@ -991,14 +1024,16 @@ int64_t CDotPpu::NextEventDot() const
     } else if ((m_control & CONTROL_NMI) && m_nDot < m_nNmiUntilDot) {
         next = std::min(next, m_nNmiUntilDot);
     }
-    return next;
+    // A $2001 write still on its way may change the frame's length.
+    return std::min(next, m_nMaskDot == NO_ADDRESS ? NEVER_DOT : m_nMaskDot);
 }
 
 int64_t CDotPpu::NextA12RiseDot(int clocks) const
 {
-    // A second $2006 write puts its address on the bus a few dots on, with rendering off too.
-    if (m_nAddressDot != NO_ADDRESS) {
-        return m_nAddressDot;
+    // A second $2006 write puts its address on the bus a few dots on, with rendering off too;
+    // a $2001 write on its way may switch the fetches on.
+    if (m_nAddressDot != NO_ADDRESS || m_nMaskDot != NO_ADDRESS) {
+        return PendingWriteDot();
     }
     if (!RenderingEnabled()) {
         return NEVER_DOT;
@@ -1064,6 +1099,8 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     for (uint16_t pixel : m_picture) {
         writer.Write16(pixel);
     }
+    writer.Write64(static_cast<uint64_t>(m_nMaskDot));
+    writer.Write8(m_nextMask);
     writer.EndSection();
 }
 
@@ -1112,6 +1149,8 @@ bool CDotPpu::LoadState(CStateReader& reader)
         pixel = reader.Read16();
         pictureFits &= pixel <= PIXEL_BITS;
     }
+    m_nMaskDot = static_cast<int64_t>(reader.Read64());
+    m_nextMask = reader.Read8();
     // Values the unit itself can never hold.
     if (m_nDot < 0 || m_nLine >= LINES || m_nLineDot >= LINE_DOTS) {
         reader.Reject("a picture unit position outside the frame");
@@ -1150,5 +1189,6 @@ bool CDotPpu::EventsFitClock() const
     }
     const bool addressDue =
         m_nAddressDot == NO_ADDRESS || (m_nAddressDot >= m_nDot && m_nAddressDot - m_nDot <= ADDRESS_DELAY);
-    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && addressDue;
+    const bool maskDue = m_nMaskDot == NO_ADDRESS || (m_nMaskDot >= m_nDot && m_nMaskDot - m_nDot <= MASK_DELAY);
+    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && addressDue && maskDue;
 }

@@ -92,6 +92,8 @@ public:
 
 private:
     void RunSpan(int64_t dot);
+    // The earliest dot at which a $2001 or second $2006 write still takes effect, or NEVER_DOT.
+    int64_t PendingWriteDot() const;
     bool RenderingEnabled() const;
     bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
     // Rendering on and on a line that renders: the registers see the fetches' side effects.
@@ -211,6 +213,9 @@ private:
     static constexpr int64_t NO_ADDRESS = -1;
     int64_t m_nAddressDot = NO_ADDRESS;
     uint16_t m_nextAddress = 0;
+    // A $2001 write's value, in effect from dot m_nMaskDot on (NO_ADDRESS when none is pending).
+    int64_t m_nMaskDot = NO_ADDRESS;
+    uint8_t m_nextMask = 0;
 
     // No status bit changes from m_nSteadyFrom (a Dot() value) until m_nSteadyUntil.
     int64_t m_nSteadyFrom = -1;

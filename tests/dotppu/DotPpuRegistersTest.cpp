@@ -101,9 +101,36 @@ TEST(DotPpuRegisters, GreyscaleAndEmphasisReachThePicture)
     rig.Write(0x2001, 0xA1);  // greyscale, emphasis bits 5 and 7
     rig.RunToPosition(1, 0);
     EXPECT_EQ(rig.Pixel(0, 0), (0x5 << 6) | 0x20);
+    // A write as line 1 starts reaches the picture two dots on: pixel 0 (dot 1) still has the
+    // old bits, pixel 1 (dot 2) the new ones.
     rig.Write(0x2001, 0x40);
     rig.RunToPosition(2, 0);
-    EXPECT_EQ(rig.Pixel(0, 1), (0x2 << 6) | 0x2D);
+    EXPECT_EQ(rig.Pixel(0, 1), (0x5 << 6) | 0x20);
+    EXPECT_EQ(rig.Pixel(1, 1), (0x2 << 6) | 0x2D);
+}
+
+// Rendering switched off and on again mid-line: the rendering bits act two dots after the
+// write, so the background ends and starts again two pixels after the dots of the writes.
+TEST(DotPpuRegisters, RenderingBitsTakeEffectTwoDotsAfterTheWrite)
+{
+    CDotPpuRig rig;
+    rig.SetTile(0, 1, 0xFF, 0x00);
+    rig.FillNameTable(0, 1);
+    rig.FillNameTable(1, 1);
+    rig.Warm();
+    rig.WritePalette(0, 0x0F);
+    rig.WritePalette(1, 0x16);
+    rig.SetAddress(0);
+    rig.Write(0x2001, 0x0A);
+    rig.RunToPosition(10, 100);
+    rig.Write(0x2001, 0x00);
+    rig.RunToPosition(10, 200);
+    rig.Write(0x2001, 0x0A);
+    rig.RunToPosition(11, 0);
+    EXPECT_EQ(rig.Pixel(100, 10), 0x16) << "drawn at dot 101, before the write lands";
+    EXPECT_EQ(rig.Pixel(101, 10), 0x0F) << "drawn at dot 102, rendering off";
+    EXPECT_EQ(rig.Pixel(200, 10), 0x0F) << "drawn at dot 201, rendering still off";
+    EXPECT_NE(rig.Pixel(201, 10), 0x0F) << "drawn at dot 202, rendering on again";
 }
 
 TEST(DotPpuRegisters, RenderingOffShowsThePaletteEntryTheAddressPointsAt)
@@ -158,6 +185,7 @@ TEST(DotPpuRegisters, OamDataDuringRenderingShowsTheOamBus)
     rig.RunToPosition(51, 66);
     EXPECT_EQ(rig.Read(0x2004), 0x33) << "sprite 9's y, first read by evaluation";
     rig.Write(0x2001, 0x00);
+    rig.m_ppu.RunTo(rig.m_ppu.Dot() + 2);
     rig.Write(0x2003, 0x21);
     EXPECT_EQ(rig.Read(0x2004), 0x44) << "sprite 8's tile kept";
 }

@@ -63,15 +63,16 @@ TEST_P(SpriteZeroHitTest, FlagRisesTheDotAfterTheHitPixelOrNever)
         EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
         return;
     }
-    // Pixel x is drawn by dot x + 1; the hit is raised by dot x + 2.
-    rig.RunToPosition(LINE, c.hitX + 2);
+    // Pixel x is drawn by dot x + 1; the hit is raised by dot x + 2. A read samples the flag
+    // as it ends, after the two dots from its start: one starting at dot x + 1 sees it.
+    rig.RunToPosition(LINE, c.hitX);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
-    rig.RunToPosition(LINE, c.hitX + 3);
+    rig.RunToPosition(LINE, c.hitX + 1);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0x40);
-    // It stays until the pre-render line clears it.
-    rig.RunToPosition(261, 1);
+    // It stays until the pre-render line clears it as dot 1 runs, within a read from dot 0.
+    rig.RunToPosition(260, 340);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0x40);
-    rig.RunToPosition(261, 2);
+    rig.RunToPosition(261, 0);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
 }
 
@@ -198,11 +199,33 @@ TEST(DotPpuSprites, OverflowSetsAtTheEvaluationDotOfTheNinthSprite)
     EightOnTheLine(rig);
     rig.SetSprite(8, SPRITE_Y, 0, 0, 0);
     rig.Write(0x2001, 0x18);
-    // Eight sprites copied take 32 dot pairs from dot 65; the 33rd pair's write is dot 130.
-    rig.RunToPosition(SPRITE_Y, 130);
+    // Eight sprites copied take 32 dot pairs from dot 65; the 33rd pair's write is dot 130,
+    // seen by a read from dot 129 on (the flag is sampled two dots into the read).
+    rig.RunToPosition(SPRITE_Y, 128);
     EXPECT_EQ(rig.Read(0x2002) & 0x20, 0);
-    rig.RunToPosition(SPRITE_Y, 131);
+    rig.RunToPosition(SPRITE_Y, 129);
     EXPECT_EQ(rig.Read(0x2002) & 0x20, 0x20);
+}
+
+// A $2002 read latches the vertical-blank flag as it starts and the sprite flags as it ends,
+// two dots later: around the pre-render line's dot 1, which clears all three, a read can see
+// vertical blank still set and the overflow already clear.
+TEST(DotPpuSprites, StatusReadTakesVBlankAtItsStartAndTheSpriteFlagsAtItsEnd)
+{
+    const struct {
+        int line;
+        int dot;
+        uint8_t flags;
+    } reads[] = {{260, 340, 0xA0}, {261, 0, 0x80}, {261, 1, 0x80}, {261, 2, 0x00}};
+    for (const auto& read : reads) {
+        CDotPpuRig rig;
+        Prepare(rig, 0);
+        EightOnTheLine(rig);
+        rig.SetSprite(8, SPRITE_Y, 0, 0, 0);
+        rig.Write(0x2001, 0x08);
+        rig.RunToPosition(read.line, read.dot);
+        EXPECT_EQ(rig.Read(0x2002) & 0xE0, read.flags) << read.line << "/" << read.dot;
+    }
 }
 
 TEST(DotPpuSprites, TallSpritesDrawTwoTilesAndFlipAsOne)

@@ -123,10 +123,11 @@ TEST(StatusPoll, ReadBeforeSpriteZerosLineLeavesTheUnitBehind)
     const int64_t start = rig.m_ppu.Dot();
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 20 * CDotPpu::LINE_DOTS) & 0x40, 0);
     EXPECT_EQ(rig.m_ppu.Dot(), start);
-    // Sprite 0 covers lines 24-31: a read there runs the unit up to it.
+    // Sprite 0 covers lines 24-31: a read there runs the unit up to where it samples the
+    // sprite flags, two dots after the read starts.
     const int64_t inSpriteLines = start + 30 * CDotPpu::LINE_DOTS;
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(inSpriteLines) & 0x40, 0);
-    EXPECT_EQ(rig.m_ppu.Dot(), inSpriteLines);
+    EXPECT_EQ(rig.m_ppu.Dot(), inSpriteLines + 2);
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 32 * CDotPpu::LINE_DOTS) & 0x40, 0x40);
 }
 
