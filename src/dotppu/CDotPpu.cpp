@@ -607,7 +607,8 @@ void CDotPpu::BeginSprites()
     const bool visible = m_nLine < HEIGHT;
     m_sprites.Clear();
     m_nSpritesFound = visible ? static_cast<uint8_t>(m_evaluator.Found()) : 0;
-    m_bSpriteZeroNext = visible && m_evaluator.SpriteZeroFound();
+    // The pre-render line evaluates nothing: its fetches take what secondary OAM still holds.
+    m_bSpriteZeroNext = m_evaluator.SpriteZeroFound();
 }
 
 void CDotPpu::FetchSprite(int slot, int64_t dot)
@@ -621,9 +622,20 @@ void CDotPpu::FetchSprite(int slot, int64_t dot)
     DrawSprite(slot);
 }
 
+bool CDotPpu::SlotShown(int slot) const
+{
+    if (m_nLine != PRE_RENDER_LINE) {
+        return slot < m_nSpritesFound;
+    }
+    // The pre-render line's fetches check each stale slot's y against the line number's low
+    // eight bits (line 5): the slots in range show on line 0.
+    const int row = (PRE_RENDER_LINE & 0xFF) - m_evaluator.Secondary(slot * 4);
+    return row >= 0 && row < SpriteHeight();
+}
+
 void CDotPpu::DrawSprite(int slot)
 {
-    if (slot < m_nSpritesFound) {
+    if (SlotShown(slot)) {
         m_sprites.Draw(m_spriteLow, m_spriteHigh, m_evaluator.Secondary(slot * 4 + 2),
                        m_evaluator.Secondary(slot * 4 + 3), slot == 0 && m_bSpriteZeroNext);
     }
@@ -859,6 +871,10 @@ int64_t CDotPpu::StatusChangeDot()
     if (hitPossible) {
         if (m_nLine < HEIGHT && m_bSpriteZeroNext) {
             until = std::min(until, m_nDot + DotsUntilLine(drawLine));
+        }
+        // Line 0 shows the pre-render line's stale slots, sprite 0's among them.
+        if (m_nLine >= HEIGHT - 1 && m_evaluator.SpriteZeroFound()) {
+            until = std::min(until, m_nDot + DotsUntil(0, 0));
         }
         const int top = m_oam[0] + 1;
         const int line = std::max(top, drawLine);

@@ -132,6 +132,8 @@ private:
     uint16_t SpritePatternAddress(int slot, int plane) const;
     void BeginSprites();
     void FetchSprite(int slot, int64_t dot);
+    // Whether a fetched slot is drawn on the next line.
+    bool SlotShown(int slot) const;
     void DrawSprite(int slot);
     // Tells a board that watches A12 of a rise as the address goes out.
     void TrackA12(uint16_t address, int64_t dot)

@@ -265,6 +265,33 @@ TEST(DotPpuSprites, NothingOnTheFirstLine)
     EXPECT_EQ(rig.Pixel(30, 1), 0x16);
 }
 
+// The pre-render line evaluates nothing but still fetches sprites: from what secondary OAM
+// holds since the last evaluation, each slot drawn on line 0 when its y is in range of the
+// line number's low eight bits (261 & 255 = 5). Rendering switched off after line L's
+// evaluation leaves L's sprites there.
+TEST(DotPpuSprites, StaleSecondaryOamShowsOnLine0WhenInRangeOfLine5)
+{
+    const struct {
+        int lastLine;
+        uint8_t y;
+        bool shown;
+    } cases[] = {{5, 3, true}, {5, 5, true}, {8, 8, false}};
+    for (const auto& c : cases) {
+        CDotPpuRig rig;
+        rig.m_patterns[3 * 16 + 5 - (c.y & 7)] = 0xFF;  // the row line 5 would show
+        Prepare(rig, 0);
+        rig.SetSprite(0, c.y, 3, 0, 20);
+        rig.Write(0x2001, 0x1E);
+        rig.RunToPosition(c.lastLine, 330);
+        rig.Write(0x2001, 0x00);
+        rig.RunToPosition(250, 0);
+        rig.Write(0x2001, 0x1E);
+        rig.RunToPosition(1, 0);
+        EXPECT_EQ(rig.Pixel(20, 0), c.shown ? 0x16 : 0x0F) << c.lastLine << " " << int{c.y};
+        EXPECT_EQ(rig.Pixel(19, 0), 0x0F);
+    }
+}
+
 TEST(DotPpuSprites, PriorityAgainstTheBackgroundAndBetweenSprites)
 {
     CDotPpuRig rig;
