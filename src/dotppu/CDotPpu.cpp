@@ -92,6 +92,7 @@ void CDotPpu::PowerOn()
     m_bSpriteZeroNext = false;
     m_bA12 = false;
     m_oamBus = 0;
+    m_corruptRow = NO_CORRUPTION;
     std::memset(m_oam, 0, sizeof m_oam);
     std::memset(m_picture, 0, sizeof m_picture);
     // Power-on asserts the same reset signal as the Reset button.
@@ -124,7 +125,7 @@ void CDotPpu::RunTo(int64_t dot)
         RunSpan(due);
         if (m_nMaskDot == due) {
             m_nMaskDot = NO_ADDRESS;
-            WriteMask(m_nextMask);
+            WriteMaskAt(m_nextMask);
         }
         if (m_nAddressDot == due) {
             // The second $2006 write reaches v only now, over what rendering did to it meanwhile.
@@ -154,6 +155,8 @@ void CDotPpu::RunSpan(int64_t dot)
             m_nLineDot = 1;
         } else if (!RenderingEnabled() || !RenderingLine()) {
             RunIdle(dot);
+        } else if (m_corruptRow != NO_CORRUPTION) {
+            CorruptOam();
         } else if (m_nLineDot == 0 && dot - m_nDot >= LINE_DOTS) {
             RunRenderLine();
         } else if (dot_action::IsBlockStart(m_nLineDot) && dot - m_nDot >= dot_action::BLOCK_DOTS) {
@@ -162,6 +165,46 @@ void CDotPpu::RunSpan(int64_t dot)
             RunRenderDot();
         }
     }
+}
+
+void CDotPpu::WriteMaskAt(uint8_t value)
+{
+    const bool wasRendering = Rendering();
+    WriteMask(value);
+    if (wasRendering && !RenderingEnabled()) {
+        m_corruptRow = static_cast<uint8_t>(SecondaryAddressAt(m_nLineDot));
+    }
+}
+
+// The secondary OAM address as dot `lineDot` of a rendering line starts: stepped every other
+// dot while secondary OAM is cleared, by each byte copied during evaluation (taken up to the
+// next sprite's start), and through the eight bytes of each slot during the sprite fetches
+// (y, tile and attributes, then x held for five dots).
+int CDotPpu::SecondaryAddressAt(int lineDot) const
+{
+    constexpr int SECONDARY_BYTES = CSpriteEvaluator::SECONDARY_SIZE;
+    if (lineDot >= 1 && lineDot <= 64 && m_nLine < HEIGHT) {
+        return (lineDot - 1) / 2;
+    }
+    if (lineDot > 64 && lineDot <= EVALUATION_END_DOT + 1 && m_nLine < HEIGHT) {
+        return ((m_evaluator.SecondaryAddress() + 3) & ~3) & (SECONDARY_BYTES - 1);
+    }
+    if (lineDot >= FIRST_SPRITE_DOT && lineDot < FIRST_PREFETCH_DOT) {
+        const int step = lineDot - FIRST_SPRITE_DOT;
+        return ((step >> 3) * 4 + std::min(step & 7, 3)) & (SECONDARY_BYTES - 1);
+    }
+    return 0;
+}
+
+// The first dot rendered on a rendering line after rendering was switched off on one: OAM row
+// 0 (bytes 0-7) is copied over the row left as the seed, and secondary OAM's first byte over
+// the byte at that address.
+void CDotPpu::CorruptOam()
+{
+    std::memmove(m_oam + m_corruptRow * 8, m_oam, 8);
+    m_evaluator.CopyFirstTo(m_corruptRow);
+    m_corruptRow = NO_CORRUPTION;
+    m_bCrowdStale = true;
 }
 
 bool CDotPpu::RenderingEnabled() const
@@ -865,6 +908,10 @@ int64_t CDotPpu::StatusChangeDot()
     if (m_oamAddress != 0) {
         return m_nDot;
     }
+    // A pending OAM corruption changes OAM on the first rendering dot of a rendering line.
+    if (m_corruptRow != NO_CORRUPTION) {
+        return RenderingLine() ? m_nDot : std::min(until, m_nDot + DotsUntil(PRE_RENDER_LINE, 0));
+    }
     // The first line still to draw and the first still to evaluate.
     const int drawLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > FIRST_SPRITE_DOT ? 1 : 0) : 0;
     const int evaluateLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > EVALUATION_END_DOT ? 1 : 0) : 0;
@@ -1117,6 +1164,7 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     }
     writer.Write64(static_cast<uint64_t>(m_nMaskDot));
     writer.Write8(m_nextMask);
+    writer.Write8(m_corruptRow);
     writer.EndSection();
 }
 
@@ -1167,6 +1215,10 @@ bool CDotPpu::LoadState(CStateReader& reader)
     }
     m_nMaskDot = static_cast<int64_t>(reader.Read64());
     m_nextMask = reader.Read8();
+    m_corruptRow = reader.Read8();
+    if (m_corruptRow >= CSpriteEvaluator::SECONDARY_SIZE && m_corruptRow != NO_CORRUPTION) {
+        reader.Reject("an OAM row beyond 31");
+    }
     // Values the unit itself can never hold.
     if (m_nDot < 0 || m_nLine >= LINES || m_nLineDot >= LINE_DOTS) {
         reader.Reject("a picture unit position outside the frame");

@@ -132,6 +132,11 @@ private:
     uint16_t SpritePatternAddress(int slot, int plane) const;
     void BeginSprites();
     void FetchSprite(int slot, int64_t dot);
+    // Switching rendering off on a rendering line leaves the secondary OAM address of the dot
+    // it stops at as the OAM row that rendering's next dot will overwrite with row 0.
+    void WriteMaskAt(uint8_t value);
+    int SecondaryAddressAt(int lineDot) const;
+    void CorruptOam();
     // Whether a fetched slot is drawn on the next line.
     bool SlotShown(int slot) const;
     void DrawSprite(int slot);
@@ -218,6 +223,9 @@ private:
     // A $2001 write's value, in effect from dot m_nMaskDot on (NO_ADDRESS when none is pending).
     int64_t m_nMaskDot = NO_ADDRESS;
     uint8_t m_nextMask = 0;
+    // The OAM row that rendering's next dot on a rendering line overwrites, or NO_CORRUPTION.
+    static constexpr uint8_t NO_CORRUPTION = 0xFF;
+    uint8_t m_corruptRow = NO_CORRUPTION;
 
     // No status bit changes from m_nSteadyFrom (a Dot() value) until m_nSteadyUntil.
     int64_t m_nSteadyFrom = -1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -289,6 +290,62 @@ TEST(DotPpuSprites, StaleSecondaryOamShowsOnLine0WhenInRangeOfLine5)
         rig.RunToPosition(1, 0);
         EXPECT_EQ(rig.Pixel(20, 0), c.shown ? 0x16 : 0x0F) << c.lastLine << " " << int{c.y};
         EXPECT_EQ(rig.Pixel(19, 0), 0x0F);
+    }
+}
+
+// Rendering switched off on a visible line leaves the secondary OAM address of the first dot
+// not rendered as a seed: the first dot rendered on a rendering line afterwards (here the
+// pre-render line's, after a frame off) copies OAM row 0 (sprites 0 and 1) over row seed.
+TEST(DotPpuSprites, SwitchingRenderingOffMidLineCorruptsAnOamRowWhenItComesBack)
+{
+    const struct {
+        const char* name;
+        int writeDot;  // the first dot not rendered is two later
+        int row;
+    } cases[] = {
+        {"clearing: dots 7-8 at address 3", 5, 3},
+        {"evaluation: two sprites copied", 98, 8},
+        {"fetching: slot 2's tile", 272, 9},
+        {"after the fetches: row 0 over itself", 328, 0},
+    };
+    for (const auto& c : cases) {
+        CDotPpuRig rig;
+        Prepare(rig, 0);
+        for (int i = 2; i < 64; ++i) {
+            rig.SetSprite(i, 0xF0, static_cast<uint8_t>(i), 0xE0, 0xF0);
+        }
+        rig.SetSprite(0, 5, 0x21, 0x01, 0x31);
+        rig.SetSprite(1, 5, 0x22, 0x02, 0x32);
+        std::array<uint8_t, 256> before{};
+        const auto readOam = [&rig](std::array<uint8_t, 256>& oam) {
+            for (int i = 0; i < 256; ++i) {
+                rig.Write(0x2003, static_cast<uint8_t>(i));
+                oam[i] = rig.Read(0x2004);
+            }
+        };
+        readOam(before);
+        rig.Write(0x2001, 0x18);
+        rig.RunToPosition(10, c.writeDot);
+        rig.Write(0x2001, 0x00);
+        rig.RunToPosition(245, 0);
+        std::array<uint8_t, 256> oam{};
+        readOam(oam);
+        EXPECT_EQ(oam, before) << c.name << ": nothing before rendering comes back";
+        // Rendering on and off again within vertical blank renders no dot of a rendering line.
+        rig.Write(0x2001, 0x18);
+        rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+        rig.Write(0x2001, 0x00);
+        rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+        readOam(oam);
+        EXPECT_EQ(oam, before) << c.name << ": nothing from vertical blank";
+        rig.Write(0x2001, 0x18);
+        rig.RunToPosition(261, 10);
+        rig.Write(0x2001, 0x00);
+        rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+        readOam(oam);
+        std::array<uint8_t, 256> expected = before;
+        std::copy(before.begin(), before.begin() + 8, expected.begin() + c.row * 8);
+        EXPECT_EQ(oam, expected) << c.name;
     }
 }
 
