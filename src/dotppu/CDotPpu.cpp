@@ -80,7 +80,7 @@ void CDotPpu::PowerOn()
     m_background = CBackgroundPipeline();
     m_evaluator = CSpriteEvaluator();
     m_sprites.Clear();
-    m_palette.Clear();
+    m_palette.PowerOn();
     m_nNmiFromDot = 0;
     m_nNmiUntilDot = 0;
     m_nHitDot = 0;

@@ -37,8 +37,8 @@ public:
     // The board's table, set before the first RunTo. Its pages are read at every fetch, so the
     // board may switch banks between any two accesses.
     void SetBanks(CPpuBanks* banks);
-    // Power-up: the clock at 0, registers, OAM and palette cleared, then the reset below (the
-    // reset signal is asserted at power-up too).
+    // Power-up: the clock at 0, registers and OAM cleared, the palette at its power-on
+    // contents, then the reset below (the reset signal is asserted at power-up too).
     void PowerOn();
     // The console's Reset button: $2000, $2001, t, fine x, the write toggle and the read
     // buffer cleared, the frame restarted at the top of the picture on an even frame; $2000,

@@ -36,6 +36,24 @@ TEST(DotPpuRegisters, SpriteBackdropEntriesMirrorTheBackgroundOnes)
     EXPECT_EQ(rig.Pixel(5, 0), 0x2C);
 }
 
+// Palette RAM is not cleared at power-on; the reset that follows leaves it alone too.
+TEST(DotPpuRegisters, PaletteHoldsItsPowerOnContents)
+{
+    CDotPpuRig rig;
+    rig.Warm();
+    const struct {
+        uint16_t address;
+        uint8_t colour;
+    } entries[] = {{0x3F00, 0x00}, {0x3F02, 0x28}, {0x3F0B, 0x20}, {0x3F16, 0x21}, {0x3F1D, 0x10}, {0x3F1C, 0x00}};
+    for (const auto& entry : entries) {
+        EXPECT_EQ(ReadPalette(rig, entry.address), entry.colour) << std::hex << entry.address;
+    }
+    rig.WritePalette(0x02, 0x11);
+    rig.m_ppu.Reset();
+    rig.Warm();
+    EXPECT_EQ(ReadPalette(rig, 0x3F02), 0x11);
+}
+
 TEST(DotPpuRegisters, GreyscaleMasksPaletteReadsButNotTheStoredColour)
 {
     CDotPpuRig rig;
