@@ -815,6 +815,11 @@ void CDotPpu::WriteRegister(uint16_t address, uint8_t value)
         break;
     case 1:
         if (!m_bResetSignal) {
+            // Writes come a CPU cycle apart, so one still on its way can only meet another
+            // outside the machine: it is kept, not lost.
+            if (m_nMaskDot != NO_ADDRESS) {
+                WriteMaskAt(m_nextMask);
+            }
             m_nextMask = value;
             m_nMaskDot = m_nDot + MASK_DELAY;
         }

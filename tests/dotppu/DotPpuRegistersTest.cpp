@@ -37,6 +37,28 @@ TEST(DotPpuRegisters, SpriteBackdropEntriesMirrorTheBackgroundOnes)
 }
 
 // Palette RAM is not cleared at power-on; the reset that follows leaves it alone too.
+// Shifting brings 1s into the high pattern plane's register and 0s into the low one's: with
+// rendering off over dots 128-130 (so no reload at 129), the 1s shifted in since the reload at
+// 121 reach the picture after the next reload, as colour 2 over an empty name table.
+TEST(DotPpuRegisters, SkippedReloadShowsTheShiftRegistersSerialInput)
+{
+    CDotPpuRig rig;
+    rig.Warm();
+    rig.WritePalette(0, 0x0F);
+    rig.WritePalette(2, 0x27);
+    rig.SetAddress(0);
+    rig.Write(0x2001, 0x0A);
+    rig.RunToPosition(10, 126);
+    rig.Write(0x2001, 0x00);
+    rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+    rig.Write(0x2001, 0x0A);
+    rig.RunToPosition(11, 0);
+    for (int x = 120; x < 150; ++x) {
+        EXPECT_EQ(rig.Pixel(x, 10), x >= 139 && x <= 143 ? 0x27 : 0x0F) << x;
+    }
+    EXPECT_EQ(rig.Pixel(137, 9), 0x0F);
+}
+
 TEST(DotPpuRegisters, PaletteHoldsItsPowerOnContents)
 {
     CDotPpuRig rig;
