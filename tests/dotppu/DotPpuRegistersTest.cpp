@@ -10,6 +10,17 @@ uint8_t ReadPalette(CDotPpuRig& rig, uint16_t address)
     return rig.Read(0x2007) & 0x3F;
 }
 
+// Past the first pre-render line, a black backdrop, `colour` at palette entry `entry`, v at 0
+// and the background shown.
+void ShowBackground(CDotPpuRig& rig, int entry, uint8_t colour)
+{
+    rig.Warm();
+    rig.WritePalette(0, 0x0F);
+    rig.WritePalette(entry, colour);
+    rig.SetAddress(0);
+    rig.Write(0x2001, 0x0A);
+}
+
 TEST(DotPpuRegisters, SpriteBackdropEntriesMirrorTheBackgroundOnes)
 {
     CDotPpuRig rig;
@@ -36,18 +47,13 @@ TEST(DotPpuRegisters, SpriteBackdropEntriesMirrorTheBackgroundOnes)
     EXPECT_EQ(rig.Pixel(5, 0), 0x2C);
 }
 
-// Palette RAM is not cleared at power-on; the reset that follows leaves it alone too.
 // Shifting brings 1s into the high pattern plane's register and 0s into the low one's: with
 // rendering off over dots 128-130 (so no reload at 129), the 1s shifted in since the reload at
 // 121 reach the picture after the next reload, as colour 2 over an empty name table.
 TEST(DotPpuRegisters, SkippedReloadShowsTheShiftRegistersSerialInput)
 {
     CDotPpuRig rig;
-    rig.Warm();
-    rig.WritePalette(0, 0x0F);
-    rig.WritePalette(2, 0x27);
-    rig.SetAddress(0);
-    rig.Write(0x2001, 0x0A);
+    ShowBackground(rig, 2, 0x27);
     rig.RunToPosition(10, 126);
     rig.Write(0x2001, 0x00);
     rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
@@ -59,6 +65,7 @@ TEST(DotPpuRegisters, SkippedReloadShowsTheShiftRegistersSerialInput)
     EXPECT_EQ(rig.Pixel(137, 9), 0x0F);
 }
 
+// Palette RAM is not cleared at power-on; the reset that follows leaves it alone too.
 TEST(DotPpuRegisters, PaletteHoldsItsPowerOnContents)
 {
     CDotPpuRig rig;
@@ -157,11 +164,7 @@ TEST(DotPpuRegisters, RenderingBitsTakeEffectTwoDotsAfterTheWrite)
     rig.SetTile(0, 1, 0xFF, 0x00);
     rig.FillNameTable(0, 1);
     rig.FillNameTable(1, 1);
-    rig.Warm();
-    rig.WritePalette(0, 0x0F);
-    rig.WritePalette(1, 0x16);
-    rig.SetAddress(0);
-    rig.Write(0x2001, 0x0A);
+    ShowBackground(rig, 1, 0x16);
     rig.RunToPosition(10, 100);
     rig.Write(0x2001, 0x00);
     rig.RunToPosition(10, 200);
