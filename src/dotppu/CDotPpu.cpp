@@ -148,7 +148,7 @@ void CDotPpu::RunSpan(int64_t dot)
 {
     while (m_nDot < dot) {
         if (m_nLine == PRE_RENDER_LINE && m_nLineDot == SKIP_DECISION_DOT) {
-            m_bSkipNext = !m_bOddFrame && RenderingEnabled();
+            DecideSkip(RenderingEnabled());
         }
         if (SkipsFirstDot()) {
             // An odd frame with rendering on skips line 0's idle dot 0; it takes no time.
@@ -451,7 +451,6 @@ void CDotPpu::RunRenderLine()
         m_evaluator.ClearAll();
     } else {
         EndVBlank();
-        m_bSkipNext = !m_bOddFrame;
     }
     for (int tile = 0; tile < TILES; ++tile) {
         if (visible) {
@@ -486,6 +485,9 @@ void CDotPpu::RunRenderLine()
     AddressName(start + 339);
     m_background.SetNameByte(ReadNameTable(m_fetchAddress));
     m_oamBus = m_evaluator.Secondary(0);
+    if (!visible) {
+        DecideSkip(true);
+    }
     m_nDot += LINE_DOTS;
     NextLine();
 }
@@ -665,6 +667,29 @@ void CDotPpu::FetchSprite(int slot, int64_t dot)
     DrawSprite(slot);
 }
 
+void CDotPpu::DecideSkip(bool rendering)
+{
+    m_bSkipNext = !m_bOddFrame && rendering;
+    if (m_bSkipNext) {
+        SkewLine0Sprites();
+    }
+}
+
+// A frame that skips line 0's dot 0 skips the dot that starts the sprites' x counters: the
+// sprites the pre-render line fetched for line 0 show their first pixel at x = 0 and the rest
+// one pixel left of their place (a composite picture unit's quirk). They are drawn again so.
+void CDotPpu::SkewLine0Sprites()
+{
+    m_sprites.Clear();
+    for (int slot = 0; slot < SPRITE_SLOTS; ++slot) {
+        if (SlotShown(slot)) {
+            m_sprites.Draw(PatternByte(SpritePatternAddress(slot, 0)), PatternByte(SpritePatternAddress(slot, 8)),
+                           m_evaluator.Secondary(slot * 4 + 2), m_evaluator.Secondary(slot * 4 + 3),
+                           slot == 0 && m_bSpriteZeroNext, true);
+        }
+    }
+}
+
 bool CDotPpu::SlotShown(int slot) const
 {
     if (m_nLine != PRE_RENDER_LINE) {
@@ -762,7 +787,7 @@ uint8_t CDotPpu::ReadMemory(uint16_t address)
 
 uint8_t CDotPpu::ReadPattern(uint16_t address)
 {
-    const uint8_t value = m_pBanks->pattern[address >> 10][address & (CPpuBanks::PAGE_SIZE - 1)];
+    const uint8_t value = PatternByte(address);
     if (IPatternWatcher* watcher = m_pBanks->patternWatcher) {
         watcher->OnPatternRead(address);
     }

@@ -137,6 +137,10 @@ private:
     void WriteMaskAt(uint8_t value);
     int SecondaryAddressAt(int lineDot) const;
     void CorruptOam();
+    // Arms the jump past line 0's dot 0 as pre-render dot 340 starts, on odd frames with
+    // rendering on.
+    void DecideSkip(bool rendering);
+    void SkewLine0Sprites();
     // Whether a fetched slot is drawn on the next line.
     bool SlotShown(int slot) const;
     void DrawSprite(int slot);
@@ -156,6 +160,10 @@ private:
 
     uint8_t ReadMemory(uint16_t address);
     uint8_t ReadPattern(uint16_t address);
+    uint8_t PatternByte(uint16_t address) const
+    {
+        return m_pBanks->pattern[address >> 10][address & (CPpuBanks::PAGE_SIZE - 1)];
+    }
     uint8_t ReadNameTable(uint16_t address) const;
     void WriteMemory(uint16_t address, uint8_t value);
     uint8_t ReadStatus(int64_t dot);

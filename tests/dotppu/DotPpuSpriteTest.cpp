@@ -269,7 +269,8 @@ TEST(DotPpuSprites, NothingOnTheFirstLine)
 // The pre-render line evaluates nothing but still fetches sprites: from what secondary OAM
 // holds since the last evaluation, each slot drawn on line 0 when its y is in range of the
 // line number's low eight bits (261 & 255 = 5). Rendering switched off after line L's
-// evaluation leaves L's sprites there.
+// evaluation leaves L's sprites there. On the odd frames, which skip line 0's dot 0, such a
+// sprite shows its first pixel at x = 0 and the rest one pixel to the left.
 TEST(DotPpuSprites, StaleSecondaryOamShowsOnLine0WhenInRangeOfLine5)
 {
     const struct {
@@ -283,13 +284,19 @@ TEST(DotPpuSprites, StaleSecondaryOamShowsOnLine0WhenInRangeOfLine5)
         Prepare(rig, 0);
         rig.SetSprite(0, c.y, 3, 0, 20);
         rig.Write(0x2001, 0x1E);
-        rig.RunToPosition(c.lastLine, 330);
-        rig.Write(0x2001, 0x00);
-        rig.RunToPosition(250, 0);
-        rig.Write(0x2001, 0x1E);
-        rig.RunToPosition(1, 0);
-        EXPECT_EQ(rig.Pixel(20, 0), c.shown ? 0x16 : 0x0F) << c.lastLine << " " << int{c.y};
-        EXPECT_EQ(rig.Pixel(19, 0), 0x0F);
+        for (int frame = 0; frame < 2; ++frame) {
+            rig.RunToPosition(c.lastLine, 330);
+            rig.Write(0x2001, 0x00);
+            rig.RunToPosition(250, 0);
+            rig.Write(0x2001, 0x1E);
+            rig.RunToPosition(1, 0);
+            const bool skewed = rig.m_ppu.OddFrame();
+            const uint16_t sprite = c.shown ? 0x16 : 0x0F;
+            EXPECT_EQ(rig.Pixel(0, 0), skewed ? sprite : 0x0F) << c.lastLine << " " << int{c.y} << " " << skewed;
+            EXPECT_EQ(rig.Pixel(20, 0), sprite) << c.lastLine << " " << int{c.y} << " " << skewed;
+            EXPECT_EQ(rig.Pixel(27, 0), skewed ? 0x0F : sprite) << c.lastLine << " " << int{c.y} << " " << skewed;
+            EXPECT_EQ(rig.Pixel(19, 0), 0x0F);
+        }
     }
 }
 
