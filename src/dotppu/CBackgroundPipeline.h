@@ -9,7 +9,9 @@ class CStateWriter;
 // a reload moves them into the low byte of the 16-bit shifters while the high byte holds the
 // tile being drawn, and every dot of drawing shifts them one pixel. The attribute shifters
 // hold each tile's palette bit copied across its eight pixels, which draws the same as the
-// hardware's 8-bit shifters fed from a latch.
+// hardware's 8-bit shifters fed from a latch. Shifting brings in 0 on the low pattern plane,
+// 1 on the high one and the palette bits last reloaded on the attributes: seen only where rendering
+// switched off and on again skips a reload.
 class CBackgroundPipeline {
 public:
     void SetNameByte(uint8_t value) { m_nameByte = value; }
@@ -18,20 +20,15 @@ public:
     void SetPatternLow(uint8_t value) { m_patternLowLatch = value; }
     void SetPatternHigh(uint8_t value) { m_patternHighLatch = value; }
 
-    void Shift()
-    {
-        m_patternLow = static_cast<uint16_t>(m_patternLow << 1);
-        m_patternHigh = static_cast<uint16_t>(m_patternHigh << 1);
-        m_attributeLow = static_cast<uint16_t>(m_attributeLow << 1);
-        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << 1);
-    }
+    void Shift() { Shift(1); }
     // As many dots of shifting at once.
     void Shift(int count)
     {
+        const unsigned in = (1u << count) - 1;
         m_patternLow = static_cast<uint16_t>(m_patternLow << count);
-        m_patternHigh = static_cast<uint16_t>(m_patternHigh << count);
-        m_attributeLow = static_cast<uint16_t>(m_attributeLow << count);
-        m_attributeHigh = static_cast<uint16_t>(m_attributeHigh << count);
+        m_patternHigh = static_cast<uint16_t>((m_patternHigh << count) | in);
+        m_attributeLow = static_cast<uint16_t>((m_attributeLow << count) | ((m_attributeLow & 1) ? in : 0));
+        m_attributeHigh = static_cast<uint16_t>((m_attributeHigh << count) | ((m_attributeHigh & 1) ? in : 0));
     }
     void Reload()
     {

@@ -49,10 +49,15 @@ constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
 constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
+// A $2001 write reaches the rendering logic this many dots after its CPU cycle starts.
+constexpr int64_t MASK_DELAY = 2;
 // An odd frame's jump past line 0's dot 0 is armed as this pre-render dot starts, from the
-// rendering bits $2001 then holds: a write in the CPU cycle that ends there still counts, a
-// later one no longer changes the frame's length.
-constexpr int SKIP_DECISION_DOT = 338;
+// rendering bits then in effect: a $2001 write in the CPU cycle that ends at dot 338 still
+// counts, a later one no longer changes the frame's length.
+constexpr int SKIP_DECISION_DOT = 340;
+// A $2002 read samples the sprite-0 hit and overflow flags this many dots after the
+// vertical-blank flag, as the CPU's read cycle ends.
+constexpr int64_t SPRITE_FLAGS_LAG = 2;
 // The NMI output rises this many dots after the dot that sets the vertical-blank flag.
 constexpr int64_t NMI_DELAY = 3;
 // The NMI output also lags the flag's clearing at the pre-render line: enabling NMI in the
@@ -82,7 +87,7 @@ void CDotPpu::PowerOn()
     m_background = CBackgroundPipeline();
     m_evaluator = CSpriteEvaluator();
     m_sprites.Clear();
-    m_palette.Clear();
+    m_palette.PowerOn();
     m_nNmiFromDot = 0;
     m_nNmiUntilDot = 0;
     m_nHitDot = 0;
@@ -94,6 +99,7 @@ void CDotPpu::PowerOn()
     m_bSpriteZeroNext = false;
     m_bA12 = false;
     m_oamBus = 0;
+    m_corruptRow = NO_CORRUPTION;
     std::memset(m_oam, 0, sizeof m_oam);
     std::memset(m_picture, 0, sizeof m_picture);
     // Power-on asserts the same reset signal as the Reset button.
@@ -113,6 +119,7 @@ void CDotPpu::Reset()
     m_bResetSignal = true;
     m_bVBlankSuppressed = false;
     m_nAddressDot = NO_ADDRESS;
+    m_nMaskDot = NO_ADDRESS;
     ForgetStatusForecast();
 }
 
@@ -121,27 +128,42 @@ void CDotPpu::Reset()
 
 void CDotPpu::RunTo(int64_t dot)
 {
-    if (m_nAddressDot != NO_ADDRESS && m_nAddressDot <= dot) {
-        RunSpan(m_nAddressDot);
-        // The second $2006 write reaches v only now, over what rendering did to it meanwhile.
-        m_nAddressDot = NO_ADDRESS;
-        m_scroll.SetV(m_nextAddress);
-        TrackA12(m_nextAddress, m_nDot);
+    for (int64_t due = PendingWriteDot(); due <= dot; due = PendingWriteDot()) {
+        RunSpan(due);
+        if (m_nMaskDot == due) {
+            m_nMaskDot = NO_ADDRESS;
+            WriteMaskAt(m_nextMask);
+        }
+        if (m_nAddressDot == due) {
+            // The second $2006 write reaches v only now, over what rendering did to it meanwhile.
+            m_nAddressDot = NO_ADDRESS;
+            m_scroll.SetV(m_nextAddress);
+            TrackA12(m_nextAddress, m_nDot);
+        }
     }
     RunSpan(dot);
+}
+
+int64_t CDotPpu::PendingWriteDot() const
+{
+    const int64_t address = m_nAddressDot == NO_ADDRESS ? NEVER_DOT : m_nAddressDot;
+    const int64_t mask = m_nMaskDot == NO_ADDRESS ? NEVER_DOT : m_nMaskDot;
+    return std::min(address, mask);
 }
 
 void CDotPpu::RunSpan(int64_t dot)
 {
     while (m_nDot < dot) {
         if (m_nLine == PRE_RENDER_LINE && m_nLineDot == SKIP_DECISION_DOT) {
-            m_bSkipNext = !m_bOddFrame && RenderingEnabled();
+            DecideSkip(RenderingEnabled());
         }
         if (SkipsFirstDot()) {
             // An odd frame with rendering on skips line 0's idle dot 0; it takes no time.
             m_nLineDot = 1;
         } else if (!RenderingEnabled() || !RenderingLine()) {
             RunIdle(dot);
+        } else if (m_corruptRow != NO_CORRUPTION) {
+            CorruptOam();
         } else if (m_nLineDot == 0 && dot - m_nDot >= LINE_DOTS) {
             RunRenderLine();
         } else if (dot_action::IsBlockStart(m_nLineDot) && dot - m_nDot >= dot_action::BLOCK_DOTS) {
@@ -150,6 +172,46 @@ void CDotPpu::RunSpan(int64_t dot)
             RunRenderDot();
         }
     }
+}
+
+void CDotPpu::WriteMaskAt(uint8_t value)
+{
+    const bool wasRendering = Rendering();
+    WriteMask(value);
+    if (wasRendering && !RenderingEnabled()) {
+        m_corruptRow = static_cast<uint8_t>(SecondaryAddressAt(m_nLineDot));
+    }
+}
+
+// The secondary OAM address as dot `lineDot` of a rendering line starts: stepped every other
+// dot while secondary OAM is cleared, by each byte copied during evaluation (taken up to the
+// next sprite's start), and through the eight bytes of each slot during the sprite fetches
+// (y, tile and attributes, then x held for five dots).
+int CDotPpu::SecondaryAddressAt(int lineDot) const
+{
+    constexpr int SECONDARY_BYTES = CSpriteEvaluator::SECONDARY_SIZE;
+    if (lineDot >= 1 && lineDot <= 64 && m_nLine < HEIGHT) {
+        return (lineDot - 1) / 2;
+    }
+    if (lineDot > 64 && lineDot <= EVALUATION_END_DOT + 1 && m_nLine < HEIGHT) {
+        return ((m_evaluator.SecondaryAddress() + 3) & ~3) & (SECONDARY_BYTES - 1);
+    }
+    if (lineDot >= FIRST_SPRITE_DOT && lineDot < FIRST_PREFETCH_DOT) {
+        const int step = lineDot - FIRST_SPRITE_DOT;
+        return ((step >> 3) * 4 + std::min(step & 7, 3)) & (SECONDARY_BYTES - 1);
+    }
+    return 0;
+}
+
+// The first dot rendered on a rendering line after rendering was switched off on one: OAM row
+// 0 (bytes 0-7) is copied over the row left as the seed, and secondary OAM's first byte over
+// the byte at that address.
+void CDotPpu::CorruptOam()
+{
+    std::memmove(m_oam + m_corruptRow * 8, m_oam, 8);
+    m_evaluator.CopyFirstTo(m_corruptRow);
+    m_corruptRow = NO_CORRUPTION;
+    m_bCrowdStale = true;
 }
 
 bool CDotPpu::RenderingEnabled() const
@@ -396,7 +458,6 @@ void CDotPpu::RunRenderLine()
         m_evaluator.ClearAll();
     } else {
         EndVBlank();
-        m_bSkipNext = !m_bOddFrame;
     }
     for (int tile = 0; tile < TILES; ++tile) {
         if (visible) {
@@ -431,6 +492,9 @@ void CDotPpu::RunRenderLine()
     AddressName(start + 339);
     m_background.SetNameByte(ReadNameTable(m_fetchAddress));
     m_oamBus = m_evaluator.Secondary(0);
+    if (!visible) {
+        DecideSkip(true);
+    }
     m_nDot += LINE_DOTS;
     NextLine();
 }
@@ -595,7 +659,8 @@ void CDotPpu::BeginSprites()
     const bool visible = m_nLine < HEIGHT;
     m_sprites.Clear();
     m_nSpritesFound = visible ? static_cast<uint8_t>(m_evaluator.Found()) : 0;
-    m_bSpriteZeroNext = visible && m_evaluator.SpriteZeroFound();
+    // The pre-render line evaluates nothing: its fetches take what secondary OAM still holds.
+    m_bSpriteZeroNext = m_evaluator.SpriteZeroFound();
 }
 
 void CDotPpu::FetchSprite(int slot, int64_t dot)
@@ -609,9 +674,43 @@ void CDotPpu::FetchSprite(int slot, int64_t dot)
     DrawSprite(slot);
 }
 
+void CDotPpu::DecideSkip(bool rendering)
+{
+    m_bSkipNext = !m_bOddFrame && rendering;
+    if (m_bSkipNext) {
+        SkewLine0Sprites();
+    }
+}
+
+// A frame that skips line 0's dot 0 skips the dot that starts the sprites' x counters: the
+// sprites the pre-render line fetched for line 0 show their first pixel at x = 0 and the rest
+// one pixel left of their place (a composite picture unit's quirk). They are drawn again so.
+void CDotPpu::SkewLine0Sprites()
+{
+    m_sprites.Clear();
+    for (int slot = 0; slot < SPRITE_SLOTS; ++slot) {
+        if (SlotShown(slot)) {
+            m_sprites.Draw(PatternByte(SpritePatternAddress(slot, 0)), PatternByte(SpritePatternAddress(slot, 8)),
+                           m_evaluator.Secondary(slot * 4 + 2), m_evaluator.Secondary(slot * 4 + 3),
+                           slot == 0 && m_bSpriteZeroNext, true);
+        }
+    }
+}
+
+bool CDotPpu::SlotShown(int slot) const
+{
+    if (m_nLine != PRE_RENDER_LINE) {
+        return slot < m_nSpritesFound;
+    }
+    // The pre-render line's fetches check each stale slot's y against the line number's low
+    // eight bits (line 5): the slots in range show on line 0.
+    const int row = (PRE_RENDER_LINE & 0xFF) - m_evaluator.Secondary(slot * 4);
+    return row >= 0 && row < SpriteHeight();
+}
+
 void CDotPpu::DrawSprite(int slot)
 {
-    if (slot < m_nSpritesFound) {
+    if (SlotShown(slot)) {
         m_sprites.Draw(m_spriteLow, m_spriteHigh, m_evaluator.Secondary(slot * 4 + 2),
                        m_evaluator.Secondary(slot * 4 + 3), slot == 0 && m_bSpriteZeroNext);
     }
@@ -695,7 +794,7 @@ uint8_t CDotPpu::ReadMemory(uint16_t address)
 
 uint8_t CDotPpu::ReadPattern(uint16_t address)
 {
-    const uint8_t value = m_pBanks->pattern[address >> 10][address & (CPpuBanks::PAGE_SIZE - 1)];
+    const uint8_t value = PatternByte(address);
     if (IPatternWatcher* watcher = m_pBanks->patternWatcher) {
         watcher->OnPatternRead(address);
     }
@@ -748,7 +847,13 @@ void CDotPpu::WriteRegister(uint16_t address, uint8_t value)
         break;
     case 1:
         if (!m_bResetSignal) {
-            WriteMask(value);
+            // Writes come a CPU cycle apart, so one still on its way can only meet another
+            // outside the machine: it is kept, not lost.
+            if (m_nMaskDot != NO_ADDRESS) {
+                WriteMaskAt(m_nextMask);
+            }
+            m_nextMask = value;
+            m_nMaskDot = m_nDot + MASK_DELAY;
         }
         break;
     case 3:
@@ -778,13 +883,24 @@ void CDotPpu::WriteRegister(uint16_t address, uint8_t value)
 
 uint8_t CDotPpu::ReadStatus(int64_t dot)
 {
-    uint8_t flags = m_status;
-    if (dot <= m_nHitDot) {
-        flags &= static_cast<uint8_t>(~STATUS_SPRITE_ZERO_HIT);
-    }
+    // The vertical-blank flag is latched as the read starts, the sprite flags as it ends,
+    // SPRITE_FLAGS_LAG dots later. Only the pre-render line's dot 1 changes both kinds, and
+    // only line 241's dot 1 the first, so elsewhere the unit runs on to the later sample.
+    const bool atFlagDot = (m_nLine == VBLANK_LINE || m_nLine == PRE_RENDER_LINE) && m_nLineDot <= 1;
     // A read just before the flag's dot: read clear, and the flag stays clear this frame.
     if (m_nLine == VBLANK_LINE && m_nLineDot == 1) {
         m_bVBlankSuppressed = true;
+    }
+    if (m_nDot == dot && !atFlagDot) {
+        RunTo(dot + SPRITE_FLAGS_LAG);
+    }
+    uint8_t flags = m_status;
+    if (dot + SPRITE_FLAGS_LAG <= m_nHitDot) {
+        flags &= static_cast<uint8_t>(~STATUS_SPRITE_ZERO_HIT);
+    }
+    if (atFlagDot && m_nLine == PRE_RENDER_LINE) {
+        // The pre-render line clears the sprite flags before the read ends.
+        flags &= STATUS_VBLANK;
     }
     const uint8_t value = static_cast<uint8_t>((flags & STATUS_FLAGS) | (DecayedBus(dot) & ~STATUS_FLAGS));
     m_status &= static_cast<uint8_t>(~STATUS_VBLANK);
@@ -796,20 +912,25 @@ uint8_t CDotPpu::ReadStatus(int64_t dot)
 
 CDotPpu::StatusRead CDotPpu::ReadStatusAhead(int64_t dot)
 {
-    if (dot >= m_nSteadyUntil) {
+    // The sprite flags are sampled SPRITE_FLAGS_LAG dots into the read.
+    const int64_t sampled = dot + SPRITE_FLAGS_LAG;
+    if (sampled >= m_nSteadyUntil) {
         // A forecast stays good while the unit runs on: only register accesses change what it
         // rests on, and they forget it.
         if (m_nSteadyFrom != m_nDot) {
             m_nSteadyFrom = m_nDot;
             m_nSteadyUntil = StatusChangeDot();
         }
-        if (dot >= m_nSteadyUntil) {
+        if (sampled >= m_nSteadyUntil) {
             RunTo(dot);
             return {ReadStatus(dot), true};
         }
     }
+    // A read that runs the unit on to its sample may move the outputs too.
     const bool changes = (m_status & STATUS_VBLANK) || m_nDot < m_nNmiUntilDot;
-    return {ReadStatus(dot), changes};
+    const int64_t from = m_nDot;
+    const uint8_t value = ReadStatus(dot);
+    return {value, changes || m_nDot != from};
 }
 
 // The earliest master dot, from Dot() on, at which a status bit may change while the registers
@@ -817,7 +938,8 @@ CDotPpu::StatusRead CDotPpu::ReadStatusAhead(int64_t dot)
 // which sprite 0 may hit or a ninth sprite may overflow, judged from OAM's y bytes alone.
 int64_t CDotPpu::StatusChangeDot()
 {
-    int64_t until = m_nDot + std::min(DotsUntil(VBLANK_LINE, 1), DotsUntil(PRE_RENDER_LINE, 1));
+    int64_t until = std::min(m_nDot + std::min(DotsUntil(VBLANK_LINE, 1), DotsUntil(PRE_RENDER_LINE, 1)),
+                             PendingWriteDot());
     if (m_nHitDot >= m_nDot) {
         until = std::min(until, m_nHitDot + 1);
     }
@@ -830,6 +952,10 @@ int64_t CDotPpu::StatusChangeDot()
     // Evaluation from another OAM byte than 0 may take any sprite for sprite 0 and misread y.
     if (m_oamAddress != 0) {
         return m_nDot;
+    }
+    // A pending OAM corruption changes OAM on the first rendering dot of a rendering line.
+    if (m_corruptRow != NO_CORRUPTION) {
+        return RenderingLine() ? m_nDot : std::min(until, m_nDot + DotsUntil(PRE_RENDER_LINE, 0));
     }
     if (hitPossible) {
         until = std::min(until, SpriteZeroHitDot());
@@ -850,8 +976,9 @@ int64_t CDotPpu::StatusChangeDot()
 
 // The earliest master dot, from Dot() on, that may draw a sprite-0 hit with rendering on and the
 // registers left alone: a dot drawing one of sprite 0's opaque pixels in the sprite buffer's
-// line, then one within sprite 0's OAM columns on a later line its y byte covers. Neither the
-// last column nor a clipped left column can hit.
+// line, then one within sprite 0's OAM columns on a later line its y byte covers, and line 0
+// when the pre-render line may have fetched sprite 0. Neither the last column nor a clipped left
+// column can hit.
 int64_t CDotPpu::SpriteZeroHitDot() const
 {
     const bool leftShown = (m_mask & MASK_LEFT_COLUMNS) == MASK_LEFT_COLUMNS;
@@ -877,6 +1004,10 @@ int64_t CDotPpu::SpriteZeroHitDot() const
             hit = m_nDot + DotsUntil(line, bufferFirst + 1);
         }
         oamLine = line + 1;
+    }
+    // Line 0 shows the slots the pre-render line fetched, sprite 0's among them.
+    if (m_nLine >= HEIGHT - 1 && m_evaluator.SpriteZeroFound()) {
+        hit = std::min(hit, m_nDot + DotsUntil(0, 0));
     }
     const int x = m_oam[3];
     const int first = std::max(x, left);
@@ -1041,14 +1172,16 @@ int64_t CDotPpu::NextEventDot() const
     } else if ((m_control & CONTROL_NMI) && m_nDot < m_nNmiUntilDot) {
         next = std::min(next, m_nNmiUntilDot);
     }
-    return next;
+    // A $2001 write still on its way may change the frame's length.
+    return std::min(next, m_nMaskDot == NO_ADDRESS ? NEVER_DOT : m_nMaskDot);
 }
 
 int64_t CDotPpu::NextA12RiseDot(int clocks) const
 {
-    // A second $2006 write puts its address on the bus a few dots on, with rendering off too.
-    if (m_nAddressDot != NO_ADDRESS) {
-        return m_nAddressDot;
+    // A second $2006 write puts its address on the bus a few dots on, with rendering off too;
+    // a $2001 write on its way may switch the fetches on.
+    if (m_nAddressDot != NO_ADDRESS || m_nMaskDot != NO_ADDRESS) {
+        return PendingWriteDot();
     }
     if (!RenderingEnabled()) {
         return NEVER_DOT;
@@ -1142,6 +1275,9 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     for (uint16_t pixel : m_picture) {
         writer.Write16(pixel);
     }
+    writer.Write64(static_cast<uint64_t>(m_nMaskDot));
+    writer.Write8(m_nextMask);
+    writer.Write8(m_corruptRow);
     writer.EndSection();
 }
 
@@ -1191,6 +1327,12 @@ bool CDotPpu::LoadState(CStateReader& reader)
         pixel = reader.Read16();
         pictureFits &= pixel <= PIXEL_BITS;
     }
+    m_nMaskDot = static_cast<int64_t>(reader.Read64());
+    m_nextMask = reader.Read8();
+    m_corruptRow = reader.Read8();
+    if (m_corruptRow >= CSpriteEvaluator::SECONDARY_SIZE && m_corruptRow != NO_CORRUPTION) {
+        reader.Reject("an OAM row beyond 31");
+    }
     // Values the unit itself can never hold.
     if (m_nDot < 0 || m_nLine >= LINES || m_nLineDot >= LINE_DOTS) {
         reader.Reject("a picture unit position outside the frame");
@@ -1229,5 +1371,6 @@ bool CDotPpu::EventsFitClock() const
     }
     const bool addressDue =
         m_nAddressDot == NO_ADDRESS || (m_nAddressDot >= m_nDot && m_nAddressDot - m_nDot <= ADDRESS_DELAY);
-    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && addressDue;
+    const bool maskDue = m_nMaskDot == NO_ADDRESS || (m_nMaskDot >= m_nDot && m_nMaskDot - m_nDot <= MASK_DELAY);
+    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && addressDue && maskDue;
 }

@@ -37,8 +37,8 @@ public:
     // The board's table, set before the first RunTo. Its pages are read at every fetch, so the
     // board may switch banks between any two accesses.
     void SetBanks(CPpuBanks* banks);
-    // Power-up: the clock at 0, registers, OAM and palette cleared, then the reset below (the
-    // reset signal is asserted at power-up too).
+    // Power-up: the clock at 0, registers and OAM cleared, the palette at its power-on
+    // contents, then the reset below (the reset signal is asserted at power-up too).
     void PowerOn();
     // The console's Reset button: $2000, $2001, t, fine x, the write toggle and the read
     // buffer cleared, the frame restarted at the top of the picture on an even frame; $2000,
@@ -102,6 +102,8 @@ public:
 
 private:
     void RunSpan(int64_t dot);
+    // The earliest dot at which a $2001 or second $2006 write still takes effect, or NEVER_DOT.
+    int64_t PendingWriteDot() const;
     bool RenderingEnabled() const;
     bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
     // Rendering on and on a line that renders: the registers see the fetches' side effects.
@@ -144,6 +146,17 @@ private:
     uint16_t SpritePatternAddress(int slot, int plane) const;
     void BeginSprites();
     void FetchSprite(int slot, int64_t dot);
+    // Switching rendering off on a rendering line leaves the secondary OAM address of the dot
+    // it stops at as the OAM row that rendering's next dot will overwrite with row 0.
+    void WriteMaskAt(uint8_t value);
+    int SecondaryAddressAt(int lineDot) const;
+    void CorruptOam();
+    // Arms the jump past line 0's dot 0 as pre-render dot 340 starts, on odd frames with
+    // rendering on.
+    void DecideSkip(bool rendering);
+    void SkewLine0Sprites();
+    // Whether a fetched slot is drawn on the next line.
+    bool SlotShown(int slot) const;
     void DrawSprite(int slot);
     // Tells a board that watches A12 of a rise as the address goes out.
     void TrackA12(uint16_t address, int64_t dot)
@@ -161,6 +174,10 @@ private:
 
     uint8_t ReadMemory(uint16_t address);
     uint8_t ReadPattern(uint16_t address);
+    uint8_t PatternByte(uint16_t address) const
+    {
+        return m_pBanks->pattern[address >> 10][address & (CPpuBanks::PAGE_SIZE - 1)];
+    }
     uint8_t ReadNameTable(uint16_t address) const;
     void WriteMemory(uint16_t address, uint8_t value);
     uint8_t ReadStatus(int64_t dot);
@@ -228,6 +245,12 @@ private:
     static constexpr int64_t NO_ADDRESS = -1;
     int64_t m_nAddressDot = NO_ADDRESS;
     uint16_t m_nextAddress = 0;
+    // A $2001 write's value, in effect from dot m_nMaskDot on (NO_ADDRESS when none is pending).
+    int64_t m_nMaskDot = NO_ADDRESS;
+    uint8_t m_nextMask = 0;
+    // The OAM row that rendering's next dot on a rendering line overwrites, or NO_CORRUPTION.
+    static constexpr uint8_t NO_CORRUPTION = 0xFF;
+    uint8_t m_corruptRow = NO_CORRUPTION;
 
     // No status bit changes from m_nSteadyFrom (a Dot() value) until m_nSteadyUntil.
     int64_t m_nSteadyFrom = -1;

@@ -11,7 +11,10 @@ class CPaletteRam {
 public:
     static constexpr int SIZE = 32;
 
-    void Clear();
+    // The contents at power-on: a 2C02G comes up with a few bits set, the same on each power-up
+    // of one console (these are a measured console's, its sprite backdrops mirroring the
+    // background ones as always).
+    void PowerOn();
     // What the CPU reads back through $2007: greyscale applies, as to the output.
     uint8_t Read(uint16_t address) const { return m_entries[Index(address)] & m_colourMask; }
     void Write(uint16_t address, uint8_t value);

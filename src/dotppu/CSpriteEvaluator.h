@@ -36,6 +36,10 @@ public:
 
     uint8_t Latch() const { return m_latch; }
     int Found() const { return m_nSecondary >> 2; }
+    // The secondary OAM address the search writes next (32 once full).
+    int SecondaryAddress() const { return m_nSecondary; }
+    // Secondary OAM's first byte copied over the byte at `index`, as OAM corruption does.
+    void CopyFirstTo(int index) { m_secondary[index] = m_secondary[0]; }
     bool SpriteZeroFound() const { return m_bSpriteZero; }
     uint8_t Secondary(int index) const { return m_secondary[index]; }
 

@@ -22,22 +22,26 @@ void CSpriteLine::Clear()
 }
 
 void CSpriteLine::Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x,
-                       bool spriteZero)
+                       bool spriteZero, bool skewed)
 {
     const bool flip = attributes & ATTRIBUTE_FLIP_H;
     const uint8_t extra = static_cast<uint8_t>(((attributes & ATTRIBUTE_PALETTE) << 2) |
                                                ((attributes & ATTRIBUTE_BEHIND) ? BEHIND_BACKGROUND : 0) |
                                                (spriteZero ? SPRITE_ZERO : 0));
-    for (int i = 0; i < 8 && x + i < WIDTH; ++i) {
+    for (int i = 0; i < 8; ++i) {
+        const int position = !skewed ? x + i : (i == 0 ? 0 : x + i - 1);
+        if (position >= WIDTH) {
+            break;
+        }
         const int bit = flip ? i : 7 - i;
         const uint8_t colour = static_cast<uint8_t>(((patternLow >> bit) & 1) | (((patternHigh >> bit) & 1) << 1));
-        uint8_t& pixel = m_pixels[x + i];
+        uint8_t& pixel = m_pixels[position];
         if (colour != 0 && (pixel & 0x03) == 0) {
             pixel = colour | extra;
-            m_nTiles |= 1u << ((x + i) >> 3);
+            m_nTiles |= 1u << (position >> 3);
             if (spriteZero) {
-                m_nZeroFirst = std::min(m_nZeroFirst, x + i);
-                m_nZeroLast = x + i;
+                m_nZeroFirst = std::min(m_nZeroFirst, position);
+                m_nZeroLast = std::max(m_nZeroLast, position);
             }
         }
     }

@@ -16,7 +16,9 @@ public:
 
     void Clear();
     // Draws a slot's row: its two pattern bytes (already flipped vertically), attributes and x.
-    void Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x, bool spriteZero);
+    // A skewed row shows its first pixel at x = 0 and the other seven one pixel left of x on.
+    void Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x, bool spriteZero,
+              bool skewed = false);
 
     uint8_t Pixel(int x) const { return m_pixels[x]; }
     // Whether any opaque sprite pixel lies in the eight columns of tile column `tile`.

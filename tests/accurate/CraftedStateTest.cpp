@@ -25,6 +25,7 @@ constexpr size_t PPU_NMI_FROM = 93;            // PPUA
 constexpr size_t PPU_HIT_DOT = 109;            // PPUA
 constexpr size_t PPU_ADDRESS_DOT = 126;        // PPUA: a second $2006 write's copy into v
 constexpr size_t EVALUATOR = 154;              // PPUA: secondary OAM, then the counts below
+constexpr size_t PPU_MASK_DOT_FROM_END = 9;     // PPUA: a $2001 write's dot, then its value
 constexpr size_t EVALUATOR_SPRITE = EVALUATOR + 33;
 constexpr size_t EVALUATOR_BYTE = EVALUATOR + 34;
 constexpr size_t EVALUATOR_SECONDARY = EVALUATOR + 35;
@@ -106,6 +107,7 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
     const size_t machine = SectionOffset(good, MACHINE_TAG);
     const size_t ppu = SectionOffset(good, PPU_TAG);
     const size_t apuEnd = SectionEnd(good, APU_TAG);
+    const size_t ppuEnd = SectionEnd(good, PPU_TAG);
     ASSERT_NE(machine, 0u);
     ASSERT_NE(ppu, 0u);
     const uint64_t cycles = GetNumber(good, machine + BUS_CYCLES);
@@ -158,6 +160,7 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"sprite-0 hit near 2^63", put(ppu + PPU_HIT_DOT, (uint64_t{1} << 63) - 1), event},
         {"$2006 copy a frame away", put(ppu + PPU_ADDRESS_DOT, dot + 341 * 262), event},
         {"$2006 copy in the past", put(ppu + PPU_ADDRESS_DOT, dot - 1), event},
+        {"$2001 write a frame away", put(ppuEnd - PPU_MASK_DOT_FROM_END, dot + 341 * 262), event},
         {"frame interrupt window far ahead",
          [&](std::vector<uint8_t>& bytes) {
              const size_t window = apuEnd - APU_FRAME_WINDOW_FROM_END;

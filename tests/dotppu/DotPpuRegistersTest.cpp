@@ -10,6 +10,17 @@ uint8_t ReadPalette(CDotPpuRig& rig, uint16_t address)
     return rig.Read(0x2007) & 0x3F;
 }
 
+// Past the first pre-render line, a black backdrop, `colour` at palette entry `entry`, v at 0
+// and the background shown.
+void ShowBackground(CDotPpuRig& rig, int entry, uint8_t colour)
+{
+    rig.Warm();
+    rig.WritePalette(0, 0x0F);
+    rig.WritePalette(entry, colour);
+    rig.SetAddress(0);
+    rig.Write(0x2001, 0x0A);
+}
+
 TEST(DotPpuRegisters, SpriteBackdropEntriesMirrorTheBackgroundOnes)
 {
     CDotPpuRig rig;
@@ -34,6 +45,42 @@ TEST(DotPpuRegisters, SpriteBackdropEntriesMirrorTheBackgroundOnes)
     rig.SetAddress(0);
     rig.RunToPosition(1, 0);
     EXPECT_EQ(rig.Pixel(5, 0), 0x2C);
+}
+
+// Shifting brings 1s into the high pattern plane's register and 0s into the low one's: with
+// rendering off over dots 128-130 (so no reload at 129), the 1s shifted in since the reload at
+// 121 reach the picture after the next reload, as colour 2 over an empty name table.
+TEST(DotPpuRegisters, SkippedReloadShowsTheShiftRegistersSerialInput)
+{
+    CDotPpuRig rig;
+    ShowBackground(rig, 2, 0x27);
+    rig.RunToPosition(10, 126);
+    rig.Write(0x2001, 0x00);
+    rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+    rig.Write(0x2001, 0x0A);
+    rig.RunToPosition(11, 0);
+    for (int x = 120; x < 150; ++x) {
+        EXPECT_EQ(rig.Pixel(x, 10), x >= 139 && x <= 143 ? 0x27 : 0x0F) << x;
+    }
+    EXPECT_EQ(rig.Pixel(137, 9), 0x0F);
+}
+
+// Palette RAM is not cleared at power-on; the reset that follows leaves it alone too.
+TEST(DotPpuRegisters, PaletteHoldsItsPowerOnContents)
+{
+    CDotPpuRig rig;
+    rig.Warm();
+    const struct {
+        uint16_t address;
+        uint8_t colour;
+    } entries[] = {{0x3F00, 0x00}, {0x3F02, 0x28}, {0x3F0B, 0x20}, {0x3F16, 0x21}, {0x3F1D, 0x10}, {0x3F1C, 0x00}};
+    for (const auto& entry : entries) {
+        EXPECT_EQ(ReadPalette(rig, entry.address), entry.colour) << std::hex << entry.address;
+    }
+    rig.WritePalette(0x02, 0x11);
+    rig.m_ppu.Reset();
+    rig.Warm();
+    EXPECT_EQ(ReadPalette(rig, 0x3F02), 0x11);
 }
 
 TEST(DotPpuRegisters, GreyscaleMasksPaletteReadsButNotTheStoredColour)
@@ -101,9 +148,32 @@ TEST(DotPpuRegisters, GreyscaleAndEmphasisReachThePicture)
     rig.Write(0x2001, 0xA1);  // greyscale, emphasis bits 5 and 7
     rig.RunToPosition(1, 0);
     EXPECT_EQ(rig.Pixel(0, 0), (0x5 << 6) | 0x20);
+    // A write as line 1 starts reaches the picture two dots on: pixel 0 (dot 1) still has the
+    // old bits, pixel 1 (dot 2) the new ones.
     rig.Write(0x2001, 0x40);
     rig.RunToPosition(2, 0);
-    EXPECT_EQ(rig.Pixel(0, 1), (0x2 << 6) | 0x2D);
+    EXPECT_EQ(rig.Pixel(0, 1), (0x5 << 6) | 0x20);
+    EXPECT_EQ(rig.Pixel(1, 1), (0x2 << 6) | 0x2D);
+}
+
+// Rendering switched off and on again mid-line: the rendering bits act two dots after the
+// write, so the background ends and starts again two pixels after the dots of the writes.
+TEST(DotPpuRegisters, RenderingBitsTakeEffectTwoDotsAfterTheWrite)
+{
+    CDotPpuRig rig;
+    rig.SetTile(0, 1, 0xFF, 0x00);
+    rig.FillNameTable(0, 1);
+    rig.FillNameTable(1, 1);
+    ShowBackground(rig, 1, 0x16);
+    rig.RunToPosition(10, 100);
+    rig.Write(0x2001, 0x00);
+    rig.RunToPosition(10, 200);
+    rig.Write(0x2001, 0x0A);
+    rig.RunToPosition(11, 0);
+    EXPECT_EQ(rig.Pixel(100, 10), 0x16) << "drawn at dot 101, before the write lands";
+    EXPECT_EQ(rig.Pixel(101, 10), 0x0F) << "drawn at dot 102, rendering off";
+    EXPECT_EQ(rig.Pixel(200, 10), 0x0F) << "drawn at dot 201, rendering still off";
+    EXPECT_NE(rig.Pixel(201, 10), 0x0F) << "drawn at dot 202, rendering on again";
 }
 
 TEST(DotPpuRegisters, RenderingOffShowsThePaletteEntryTheAddressPointsAt)
@@ -158,6 +228,7 @@ TEST(DotPpuRegisters, OamDataDuringRenderingShowsTheOamBus)
     rig.RunToPosition(51, 66);
     EXPECT_EQ(rig.Read(0x2004), 0x33) << "sprite 9's y, first read by evaluation";
     rig.Write(0x2001, 0x00);
+    rig.m_ppu.RunTo(rig.m_ppu.Dot() + 2);
     rig.Write(0x2003, 0x21);
     EXPECT_EQ(rig.Read(0x2004), 0x44) << "sprite 8's tile kept";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -63,15 +64,16 @@ TEST_P(SpriteZeroHitTest, FlagRisesTheDotAfterTheHitPixelOrNever)
         EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
         return;
     }
-    // Pixel x is drawn by dot x + 1; the hit is raised by dot x + 2.
-    rig.RunToPosition(LINE, c.hitX + 2);
+    // Pixel x is drawn by dot x + 1; the hit is raised by dot x + 2. A read samples the flag
+    // as it ends, after the two dots from its start: one starting at dot x + 1 sees it.
+    rig.RunToPosition(LINE, c.hitX);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
-    rig.RunToPosition(LINE, c.hitX + 3);
+    rig.RunToPosition(LINE, c.hitX + 1);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0x40);
-    // It stays until the pre-render line clears it.
-    rig.RunToPosition(261, 1);
+    // It stays until the pre-render line clears it as dot 1 runs, within a read from dot 0.
+    rig.RunToPosition(260, 340);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0x40);
-    rig.RunToPosition(261, 2);
+    rig.RunToPosition(261, 0);
     EXPECT_EQ(rig.Read(0x2002) & 0x40, 0);
 }
 
@@ -198,11 +200,33 @@ TEST(DotPpuSprites, OverflowSetsAtTheEvaluationDotOfTheNinthSprite)
     EightOnTheLine(rig);
     rig.SetSprite(8, SPRITE_Y, 0, 0, 0);
     rig.Write(0x2001, 0x18);
-    // Eight sprites copied take 32 dot pairs from dot 65; the 33rd pair's write is dot 130.
-    rig.RunToPosition(SPRITE_Y, 130);
+    // Eight sprites copied take 32 dot pairs from dot 65; the 33rd pair's write is dot 130,
+    // seen by a read from dot 129 on (the flag is sampled two dots into the read).
+    rig.RunToPosition(SPRITE_Y, 128);
     EXPECT_EQ(rig.Read(0x2002) & 0x20, 0);
-    rig.RunToPosition(SPRITE_Y, 131);
+    rig.RunToPosition(SPRITE_Y, 129);
     EXPECT_EQ(rig.Read(0x2002) & 0x20, 0x20);
+}
+
+// A $2002 read latches the vertical-blank flag as it starts and the sprite flags as it ends,
+// two dots later: around the pre-render line's dot 1, which clears all three, a read can see
+// vertical blank still set and the overflow already clear.
+TEST(DotPpuSprites, StatusReadTakesVBlankAtItsStartAndTheSpriteFlagsAtItsEnd)
+{
+    const struct {
+        int line;
+        int dot;
+        uint8_t flags;
+    } reads[] = {{260, 340, 0xA0}, {261, 0, 0x80}, {261, 1, 0x80}, {261, 2, 0x00}};
+    for (const auto& read : reads) {
+        CDotPpuRig rig;
+        Prepare(rig, 0);
+        EightOnTheLine(rig);
+        rig.SetSprite(8, SPRITE_Y, 0, 0, 0);
+        rig.Write(0x2001, 0x08);
+        rig.RunToPosition(read.line, read.dot);
+        EXPECT_EQ(rig.Read(0x2002) & 0xE0, read.flags) << read.line << "/" << read.dot;
+    }
 }
 
 TEST(DotPpuSprites, TallSpritesDrawTwoTilesAndFlipAsOne)
@@ -240,6 +264,96 @@ TEST(DotPpuSprites, NothingOnTheFirstLine)
     EXPECT_EQ(rig.Pixel(10, 0), 0x0F);
     EXPECT_EQ(rig.Pixel(30, 0), 0x0F);
     EXPECT_EQ(rig.Pixel(30, 1), 0x16);
+}
+
+// The pre-render line evaluates nothing but still fetches sprites: from what secondary OAM
+// holds since the last evaluation, each slot drawn on line 0 when its y is in range of the
+// line number's low eight bits (261 & 255 = 5). Rendering switched off after line L's
+// evaluation leaves L's sprites there. On the odd frames, which skip line 0's dot 0, such a
+// sprite shows its first pixel at x = 0 and the rest one pixel to the left.
+TEST(DotPpuSprites, StaleSecondaryOamShowsOnLine0WhenInRangeOfLine5)
+{
+    const struct {
+        int lastLine;
+        uint8_t y;
+        bool shown;
+    } cases[] = {{5, 3, true}, {5, 5, true}, {8, 8, false}};
+    for (const auto& c : cases) {
+        CDotPpuRig rig;
+        rig.m_patterns[3 * 16 + 5 - (c.y & 7)] = 0xFF;  // the row line 5 would show
+        Prepare(rig, 0);
+        rig.SetSprite(0, c.y, 3, 0, 20);
+        rig.Write(0x2001, 0x1E);
+        for (int frame = 0; frame < 2; ++frame) {
+            rig.RunToPosition(c.lastLine, 330);
+            rig.Write(0x2001, 0x00);
+            rig.RunToPosition(250, 0);
+            rig.Write(0x2001, 0x1E);
+            rig.RunToPosition(1, 0);
+            const bool skewed = rig.m_ppu.OddFrame();
+            const uint16_t sprite = c.shown ? 0x16 : 0x0F;
+            EXPECT_EQ(rig.Pixel(0, 0), skewed ? sprite : 0x0F) << c.lastLine << " " << int{c.y} << " " << skewed;
+            EXPECT_EQ(rig.Pixel(20, 0), sprite) << c.lastLine << " " << int{c.y} << " " << skewed;
+            EXPECT_EQ(rig.Pixel(27, 0), skewed ? 0x0F : sprite) << c.lastLine << " " << int{c.y} << " " << skewed;
+            EXPECT_EQ(rig.Pixel(19, 0), 0x0F);
+        }
+    }
+}
+
+// Rendering switched off on a visible line leaves the secondary OAM address of the first dot
+// not rendered as a seed: the first dot rendered on a rendering line afterwards (here the
+// pre-render line's, after a frame off) copies OAM row 0 (sprites 0 and 1) over row seed.
+TEST(DotPpuSprites, SwitchingRenderingOffMidLineCorruptsAnOamRowWhenItComesBack)
+{
+    const struct {
+        const char* name;
+        int writeDot;  // the first dot not rendered is two later
+        int row;
+    } cases[] = {
+        {"clearing: dots 7-8 at address 3", 5, 3},
+        {"evaluation: two sprites copied", 98, 8},
+        {"fetching: slot 2's tile", 272, 9},
+        {"after the fetches: row 0 over itself", 328, 0},
+    };
+    for (const auto& c : cases) {
+        CDotPpuRig rig;
+        Prepare(rig, 0);
+        for (int i = 2; i < 64; ++i) {
+            rig.SetSprite(i, 0xF0, static_cast<uint8_t>(i), 0xE0, 0xF0);
+        }
+        rig.SetSprite(0, 5, 0x21, 0x01, 0x31);
+        rig.SetSprite(1, 5, 0x22, 0x02, 0x32);
+        std::array<uint8_t, 256> before{};
+        const auto readOam = [&rig](std::array<uint8_t, 256>& oam) {
+            for (int i = 0; i < 256; ++i) {
+                rig.Write(0x2003, static_cast<uint8_t>(i));
+                oam[i] = rig.Read(0x2004);
+            }
+        };
+        readOam(before);
+        rig.Write(0x2001, 0x18);
+        rig.RunToPosition(10, c.writeDot);
+        rig.Write(0x2001, 0x00);
+        rig.RunToPosition(245, 0);
+        std::array<uint8_t, 256> oam{};
+        readOam(oam);
+        EXPECT_EQ(oam, before) << c.name << ": nothing before rendering comes back";
+        // Rendering on and off again within vertical blank renders no dot of a rendering line.
+        rig.Write(0x2001, 0x18);
+        rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+        rig.Write(0x2001, 0x00);
+        rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+        readOam(oam);
+        EXPECT_EQ(oam, before) << c.name << ": nothing from vertical blank";
+        rig.Write(0x2001, 0x18);
+        rig.RunToPosition(261, 10);
+        rig.Write(0x2001, 0x00);
+        rig.m_ppu.RunTo(rig.m_ppu.Dot() + 3);
+        readOam(oam);
+        std::array<uint8_t, 256> expected = before;
+        std::copy(before.begin(), before.begin() + 8, expected.begin() + c.row * 8);
+        EXPECT_EQ(oam, expected) << c.name;
+    }
 }
 
 TEST(DotPpuSprites, PriorityAgainstTheBackgroundAndBetweenSprites)

@@ -170,8 +170,9 @@ TEST_P(StatusPollTest, ReadsAheadEqualReadsAfterRunning)
         }
         hits += (expected & 0x60) != 0 ? 1 : 0;
     }
-    ahead.m_ppu.RunTo(end);
-    run.m_ppu.RunTo(end);
+    // Past the last read's sample of the sprite flags, two dots into it.
+    ahead.m_ppu.RunTo(end + 2);
+    run.m_ppu.RunTo(end + 2);
     EXPECT_EQ(ahead.State(), run.State());
     EXPECT_EQ(hits > 0, c.raisesFlag);
 }
@@ -179,7 +180,7 @@ TEST_P(StatusPollTest, ReadsAheadEqualReadsAfterRunning)
 INSTANTIATE_TEST_SUITE_P(Cases, StatusPollTest,
                          ::testing::Values(PollCase{"SpriteZeroHit", SpriteZeroHitsAtLine31, 21, true},
                                            PollCase{"SpriteZeroHitEvery4Cycles", SpriteZeroHitsAtLine31, 12, true},
-                                           PollCase{"SpriteZeroHitEveryDot", SpriteZeroHitsAtLine31, 1, true},
+                                           PollCase{"SpriteZeroHitEveryCycle", SpriteZeroHitsAtLine31, 3, true},
                                            PollCase{"RandomScene",
                                                     [](CDotPpuRig& rig) { RandomSpriteZero(rig, 1, 0x00, 0x1E); }, 5, true},
                                            PollCase{"RandomSceneTallSprites",
@@ -215,13 +216,13 @@ TEST(StatusPoll, ReadBeforeSpriteZerosLineLeavesTheUnitBehind)
     const int64_t start = rig.m_ppu.Dot();
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 20 * CDotPpu::LINE_DOTS).value & 0x40, 0);
     EXPECT_EQ(rig.m_ppu.Dot(), start);
-    // Sprite 0 covers columns 40-47 of lines 24-31: a read there runs the unit up to it, one
-    // before its columns does not.
+    // Sprite 0 covers columns 40-47 of lines 24-31: a read there runs the unit up to where it
+    // samples the sprite flags, two dots after the read starts; one before its columns does not.
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 24 * CDotPpu::LINE_DOTS + 30).value & 0x40, 0);
     EXPECT_EQ(rig.m_ppu.Dot(), start);
     const int64_t inSpriteColumns = start + 24 * CDotPpu::LINE_DOTS + 50;
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(inSpriteColumns).value & 0x40, 0);
-    EXPECT_EQ(rig.m_ppu.Dot(), inSpriteColumns);
+    EXPECT_EQ(rig.m_ppu.Dot(), inSpriteColumns + 2);
     EXPECT_EQ(rig.m_ppu.ReadStatusAhead(start + 32 * CDotPpu::LINE_DOTS).value & 0x40, 0x40);
 }
 
