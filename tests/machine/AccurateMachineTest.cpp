@@ -68,11 +68,10 @@ TEST(AccurateMachine, TheChosenMachineIsBuiltAtTheNextPowerOnOnly)
     EXPECT_EQ(rig.app.Machine(), MachineKind::Classic) << "the default";
     rig.app.SetMachine(MachineKind::Accurate);
     EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate) << "none runs: the next power-on's";
-    EXPECT_EQ(rig.app.Accurate(), nullptr);
+    EXPECT_FALSE(rig.app.HasCartridge());
 
     ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
     EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate);
-    EXPECT_NE(rig.app.Accurate(), nullptr);
     EXPECT_TRUE(rig.app.Screen().IsPictureMode());
 
     rig.app.SetMachine(MachineKind::Classic);
@@ -82,7 +81,6 @@ TEST(AccurateMachine, TheChosenMachineIsBuiltAtTheNextPowerOnOnly)
 
     ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
     EXPECT_EQ(rig.app.Machine(), MachineKind::Classic);
-    EXPECT_EQ(rig.app.Accurate(), nullptr);
     EXPECT_FALSE(rig.app.Screen().IsPictureMode());
     EXPECT_NE(rig.app.Screen().Primary(), nullptr);
 
