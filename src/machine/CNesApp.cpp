@@ -45,6 +45,18 @@ using memory_section::NAME_TABLE_RAM_TAG;
 using memory_section::PATTERN_RAM_TAG;
 using memory_section::SAVE_RAM_TAG;
 
+// The accurate machine's cartridge from the file at path, or from image (named by imageName's
+// last part) when there is one.
+std::unique_ptr<CCartridge> LoadCartridge(const std::string& path, std::optional<std::span<const uint8_t>> image,
+                                          const std::string& imageName, std::string& error)
+{
+    if (!image) {
+        return CCartridge::LoadFile(path, error);
+    }
+    const size_t slash = imageName.find_last_of('/');
+    return CCartridge::Load(*image, imageName.substr(slash == std::string::npos ? 0 : slash + 1), error);
+}
+
 // The machine that made a state: the accurate machine marks its states.
 MachineKind StateMaker(const CStateReader& reader)
 {
@@ -130,9 +142,7 @@ bool CNesApp::PowerOnChosen(const std::string& path, std::optional<std::span<con
 {
     if (m_nextKind == MachineKind::Accurate) {
         std::string error;
-        const size_t slash = imageName.find_last_of('/');
-        auto cartridge = image ? CCartridge::Load(*image, imageName.substr(slash == std::string::npos ? 0 : slash + 1), error)
-                               : CCartridge::LoadFile(path, error);
+        auto cartridge = LoadCartridge(path, image, imageName, error);
         return PowerOnAccurate(std::move(cartridge), path, error);
     }
     return image ? PowerOnClassicImage(*image, path) : PowerOnClassicFile(path);

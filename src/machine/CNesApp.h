@@ -274,7 +274,7 @@ private:
     std::unique_ptr<CRewindHistory> m_pRewind;
     bool m_bRewinding = false;
     int32_t m_nRunAhead = 0;
-    // Run-ahead's frames are running: no sound, no stop report.
+    // Run-ahead's frames are running on the classic machine: no sound.
     bool m_bAhead = false;
     // The last present's back buffer (classic machine).
     std::vector<uint8_t> m_frameCapture;
