@@ -1,9 +1,7 @@
 #include "machine/CNesApp.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
