@@ -1,12 +1,12 @@
 #include "machine/CNesApp.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
+#include "machine/CAccurateConsole.h"
+#include "machine/CClassicConsole.h"
 #include "machine/IMachineEvents.h"
 #include "machine/IMachineObserver.h"
 #include "machine/CRewindHistory.h"
@@ -31,8 +31,6 @@ constexpr int32_t SAVE_RAM_SIZE = 8192;
 constexpr int32_t CPU_RAM_SIZE = 2048;
 constexpr int32_t NAME_TABLE_RAM_SIZE = 2048;
 constexpr uint8_t CONTROL_NMI_ENABLE = 0x80;
-// The accurate machine's picture: a 16-bit colour and emphasis code per pixel.
-constexpr size_t PICTURE_BYTES = sizeof(uint16_t) * CScreen::PICTURE_WIDTH * CScreen::PICTURE_HEIGHT;
 // A rewind snapshot: the state's size (4 bytes, little-endian), the state, then the picture.
 constexpr size_t SNAPSHOT_HEADER = 4;
 // The classic machine presents at 60 frames a second, the accurate one a little faster.
@@ -44,6 +42,24 @@ using memory_section::CPU_RAM_TAG;
 using memory_section::NAME_TABLE_RAM_TAG;
 using memory_section::PATTERN_RAM_TAG;
 using memory_section::SAVE_RAM_TAG;
+
+// The accurate machine's cartridge from the file at path, or from image (named by imageName's
+// last part) when there is one.
+std::unique_ptr<CCartridge> LoadCartridge(const std::string& path, std::optional<std::span<const uint8_t>> image,
+                                          const std::string& imageName, std::string& error)
+{
+    if (!image) {
+        return CCartridge::LoadFile(path, error);
+    }
+    const size_t slash = imageName.find_last_of('/');
+    return CCartridge::Load(*image, imageName.substr(slash == std::string::npos ? 0 : slash + 1), error);
+}
+
+// The machine that made a state: the accurate machine marks its states.
+MachineKind StateMaker(const CStateReader& reader)
+{
+    return reader.HasSection(CAccurateMachine::STATE_TAG) ? MachineKind::Accurate : MachineKind::Classic;
+}
 }  // namespace
 
 // Everything a state holds, read and checked before any of it reaches the machine. The parts
@@ -67,7 +83,7 @@ struct CNesApp::CStaging {
     bool withSound = true;
 };
 
-CNesApp::CNesApp() = default;
+CNesApp::CNesApp() : m_pClassicConsole(std::make_unique<CClassicConsole>(*this)) {}
 
 CNesApp::~CNesApp() = default;
 
@@ -111,11 +127,27 @@ std::string CNesApp::OnFileOpen()
 
 bool CNesApp::PowerOn(const std::string& path)
 {
+    return PowerOnChosen(path, std::nullopt, path);
+}
+
+bool CNesApp::PowerOnImage(std::span<const uint8_t> image, const std::string& path, const std::string& imageName)
+{
+    return PowerOnChosen(path, image, imageName);
+}
+
+bool CNesApp::PowerOnChosen(const std::string& path, std::optional<std::span<const uint8_t>> image,
+                            const std::string& imageName)
+{
     if (m_nextKind == MachineKind::Accurate) {
         std::string error;
-        auto cartridge = CCartridge::LoadFile(path, error);
+        auto cartridge = LoadCartridge(path, image, imageName, error);
         return PowerOnAccurate(std::move(cartridge), path, error);
     }
+    return image ? PowerOnClassicImage(*image, path) : PowerOnClassicFile(path);
+}
+
+bool CNesApp::PowerOnClassicFile(const std::string& path)
+{
     // A header that cannot be used ends the power-on before anything is touched, so a
     // running machine goes on as it was.
     if (!ReadRomHeader(path, m_romInfo, *m_pShell)) {
@@ -136,14 +168,8 @@ bool CNesApp::PowerOn(const std::string& path)
     return FinishPowerOn(path);
 }
 
-bool CNesApp::PowerOnImage(std::span<const uint8_t> image, const std::string& path, const std::string& imageName)
+bool CNesApp::PowerOnClassicImage(std::span<const uint8_t> image, const std::string& path)
 {
-    if (m_nextKind == MachineKind::Accurate) {
-        std::string error;
-        const size_t slash = imageName.find_last_of('/');
-        auto cartridge = CCartridge::Load(image, imageName.substr(slash == std::string::npos ? 0 : slash + 1), error);
-        return PowerOnAccurate(std::move(cartridge), path, error);
-    }
     if (!ReadRomHeader(image, m_romInfo, *m_pShell)) {
         return false;
     }
@@ -157,6 +183,13 @@ bool CNesApp::PowerOnImage(std::span<const uint8_t> image, const std::string& pa
     return FinishPowerOn(path);
 }
 
+bool CNesApp::PowerOnClassicAgain()
+{
+    // Copied: a power-on that fails clears the path.
+    const std::string path = m_strRomPath;
+    return m_image.empty() ? PowerOnClassicFile(path) : PowerOnClassicImage(m_image, path);
+}
+
 void CNesApp::SizeCartridge()
 {
     m_prgRom.Resize(m_romInfo.prgSize);
@@ -166,6 +199,8 @@ void CNesApp::SizeCartridge()
 
 bool CNesApp::FinishPowerOn(const std::string& name)
 {
+    // The machine that ran writes its battery RAM first, even when this power-on ends the program.
+    StopConsole();
     m_cpuRam.Resize(CPU_RAM_SIZE);
     m_nameTableRam.Resize(NAME_TABLE_RAM_SIZE);
     if (m_romInfo.mapperNumber != 0) {
@@ -195,7 +230,7 @@ void CNesApp::StartRunning()
 
 void CNesApp::PowerOnClassic()
 {
-    m_pAccurate.reset();
+    m_pConsole = m_pClassicConsole.get();
     m_screen.SetPictureMode(false);
     m_pMapper = std::make_unique<CMapper0>(&m_prgRom, &m_chrRom, &m_saveRam, m_romInfo.prgSize,
                                            m_romInfo.chrRam);
@@ -225,57 +260,45 @@ bool CNesApp::PowerOnAccurate(std::unique_ptr<CCartridge> cartridge, const std::
     EjectCartridge();
     m_strRomPath = path;
     m_nCartridgeHash = cartridge->Hash();
-    std::vector<std::string> notices = {cartridge->Description()};
-    OpenBattery(*cartridge, notices);
-    if (const std::string timing = cartridge->TimingNotice(); !timing.empty()) {
-        std::fprintf(stderr, "%s\n", timing.c_str());
-        notices.push_back(timing);
-    }
-    m_pAccurate = std::make_unique<CAccurateMachine>();
-    m_pAccurate->PowerOn(std::move(cartridge), m_joypad1, m_joypad2, nullptr);
+    m_pAccurateConsole = std::make_unique<CAccurateConsole>(static_cast<IConsoleHost&>(*this), m_screen, m_pSound.get());
+    const std::vector<std::string> notices =
+        m_pAccurateConsole->PowerOn(std::move(cartridge), m_joypad1, m_joypad2, m_saveRamPath, m_saveFolder);
+    m_pConsole = m_pAccurateConsole.get();
     if (m_screen.Init() != 0) {
         m_pShell->ShowMessage("screen not initialized");
     }
     m_screen.SetPictureMode(true);
-    m_nFrames = 0;
     StartRunning();
-    if (m_pEvents) {
-        std::string text;
-        for (const std::string& notice : notices) {
-            text += (text.empty() ? "" : "; ") + notice;
-        }
-        m_pEvents->OnCartridgeNotice(text);
-    }
+    TellCartridge(notices);
     return true;
 }
 
-void CNesApp::OpenBattery(CCartridge& cartridge, std::vector<std::string>& notices)
+void CNesApp::TellCartridge(const std::vector<std::string>& notices)
 {
-    m_battery = CBatteryFile();
-    if (!cartridge.HasBattery()) {
+    if (!m_pEvents) {
         return;
     }
-    std::string path = m_saveRamPath;
-    if (path.empty() && !m_saveFolder.empty()) {
-        path = m_saveFolder + "/" + CBatteryFile::FileName(cartridge.Name(), cartridge.Hash());
+    std::string text;
+    for (const std::string& notice : notices) {
+        text += (text.empty() ? "" : "; ") + notice;
     }
-    std::string error;
-    if (!m_battery.Open(path, cartridge.PrgRam(), error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        notices.push_back(error);
-    } else if (m_battery.Loaded()) {
-        notices.push_back("save loaded");
-    }
+    m_pEvents->OnCartridgeNotice(text);
+}
+
+MachineKind CNesApp::Machine() const
+{
+    return m_pConsole ? m_pConsole->Kind() : m_nextKind;
+}
+
+int64_t CNesApp::Frames() const
+{
+    return m_pConsole ? m_pConsole->Frames() : m_nFrames;
 }
 
 void CNesApp::FlushSaveRam()
 {
-    if (m_pAccurate) {
-        m_battery.Written(m_pAccurate->Cartridge().Board().CpuBanks());
-    }
-    std::string error;
-    if (!m_battery.Flush(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (m_pConsole) {
+        m_pConsole->FlushSaveRam();
     }
 }
 
@@ -286,19 +309,11 @@ void CNesApp::OnToggleFullScreen()
 
 bool CNesApp::Reset()
 {
-    if (m_pAccurate) {
-        m_pAccurate->Reset();
-        m_bRunning = true;
-        return true;
+    if (!m_pConsole || !m_pConsole->Reset()) {
+        return false;
     }
-    // The classic machine's Reset is a power-on of the same machine, whatever the next
-    // power-on is to build.
-    const std::string path = m_strRomPath;
-    const MachineKind next = m_nextKind;
-    m_nextKind = MachineKind::Classic;
-    const bool poweredOn = !path.empty() && (m_image.empty() ? PowerOn(path) : PowerOnImage(m_image, path, path));
-    m_nextKind = next;
-    return poweredOn;
+    m_bRunning = true;
+    return true;
 }
 
 int CNesApp::Run()
@@ -312,11 +327,11 @@ int CNesApp::Run()
             waiting = m_pRewind->Count() == 0;
             StepBack();
         } else if (executing) {
-            const int64_t frames = m_nFrames;
+            const int64_t frames = Frames();
             RunPass(m_pObserver != nullptr);
             if (!m_bRunning) {
                 ReportStop();
-            } else if (m_nFrames != frames) {
+            } else if (Frames() != frames) {
                 AfterFrame();
             }
         }
@@ -328,17 +343,19 @@ int CNesApp::Run()
         }
         if (m_bRunning && m_bPaused) {
             // Held still, the game still answers Escape and F1 after each batch of events.
-            m_keyboard.Poll();
-            HandleKeys();
+            PollKeys();
         }
     }
 }
 
 void CNesApp::RunPass(bool observed)
 {
-    if (m_pAccurate) {
-        RunAccurateFrame();
-    } else if (observed) {
+    m_bRunning = m_pConsole->RunPass(observed);
+}
+
+void CNesApp::RunClassicPass(bool observed)
+{
+    if (observed) {
         RunScanline<true>();
     } else {
         RunScanline<false>();
@@ -382,38 +399,26 @@ void CNesApp::RunAheadFrames()
 {
     const std::vector<uint8_t> state = SaveMachineState(false);
     const uint64_t instructions = m_nInstructions;
-    std::vector<uint8_t> picture = m_frameCapture;
-    if (m_pAccurate) {
-        const auto* pixels = reinterpret_cast<const uint8_t*>(m_pAccurate->Picture());
-        picture.assign(pixels, pixels + PICTURE_BYTES);
-    }
-    // The frames ahead leave the sound unit alone: the sound comes from the real timeline.
-    m_bAhead = true;
-    if (!m_pAccurate) {
-        m_bus.SetAudio(nullptr);
-    }
+    std::span<const uint8_t> shown = m_pConsole->Picture();
+    std::vector<uint8_t> picture(shown.begin(), shown.end());
+    m_pConsole->SetAhead(true);
     for (int32_t i = 0; i < m_nRunAhead && m_bRunning; ++i) {
-        const int64_t frames = m_nFrames;
+        const int64_t frames = Frames();
         do {
             RunPass(false);
-        } while (m_bRunning && m_nFrames == frames);
+        } while (m_bRunning && Frames() == frames);
     }
     // A frame ahead that stopped the machine is not shown: the real timeline meets the stop
     // itself and reports it.
-    if (m_bRunning && m_pAccurate) {
-        const auto* pixels = reinterpret_cast<const uint8_t*>(m_pAccurate->Picture());
-        picture.assign(pixels, pixels + PICTURE_BYTES);
-    } else if (m_bRunning) {
-        picture = m_frameCapture;
+    if (m_bRunning) {
+        shown = m_pConsole->Picture();
+        picture.assign(shown.begin(), shown.end());
     }
     std::string error;
     LoadMachineState(state, false, error);
-    if (!m_pAccurate) {
-        m_bus.SetAudio(m_pSound.get());
-    }
-    m_bAhead = false;
+    m_pConsole->SetAhead(false);
     m_nInstructions = instructions;
-    ShowPicture(picture);
+    m_pConsole->ShowPicture(picture);
 }
 
 void CNesApp::StepBack()
@@ -427,10 +432,7 @@ void CNesApp::StepBack()
 std::vector<uint8_t> CNesApp::Snapshot() const
 {
     const std::vector<uint8_t> state = SaveState();
-    std::span<const uint8_t> picture = m_frameCapture;
-    if (m_pAccurate) {
-        picture = {reinterpret_cast<const uint8_t*>(m_pAccurate->Picture()), PICTURE_BYTES};
-    }
+    const std::span<const uint8_t> picture = m_pConsole->Picture();
     std::vector<uint8_t> snapshot;
     snapshot.reserve(SNAPSHOT_HEADER + state.size() + picture.size());
     for (size_t i = 0; i < SNAPSHOT_HEADER; ++i) {
@@ -449,19 +451,7 @@ void CNesApp::RestoreSnapshot(std::span<const uint8_t> snapshot)
     }
     std::string error;
     if (LoadState(snapshot.subspan(SNAPSHOT_HEADER, size), error)) {
-        ShowPicture(snapshot.subspan(SNAPSHOT_HEADER + size));
-    }
-}
-
-void CNesApp::ShowPicture(std::span<const uint8_t> picture)
-{
-    if (!m_pAccurate) {
-        m_screen.PresentCaptured(picture.data(), picture.size());
-    } else if (picture.size() == PICTURE_BYTES) {
-        // Copied for the alignment of its 16-bit pixels.
-        std::vector<uint16_t> pixels(PICTURE_BYTES / sizeof(uint16_t));
-        std::memcpy(pixels.data(), picture.data(), PICTURE_BYTES);
-        m_screen.ShowPicture(pixels.data());
+        m_pConsole->ShowPicture(snapshot.subspan(SNAPSHOT_HEADER + size));
     }
 }
 
@@ -471,74 +461,52 @@ int CNesApp::ExitInstance()
     return m_nExitCode;
 }
 
-void CNesApp::EjectCartridge()
+void CNesApp::StopConsole()
 {
     FlushSaveRam();
-    m_battery = CBatteryFile();
+    // The count stays readable after the cartridge has gone.
+    m_nFrames = Frames();
+    m_pConsole = nullptr;
+    m_pAccurateConsole.reset();
+}
+
+void CNesApp::EjectCartridge()
+{
+    StopConsole();
     m_bus.DetachCartridge();
     m_ppu.DetachCartridge();
     if (m_pSound) {
         m_pSound->DetachCartridge();
     }
     m_pMapper.reset();
-    m_pAccurate.reset();
-}
-
-void CNesApp::RunAccurateFrame()
-{
-    // Keys are looked at once a frame: the joypads read the state the last present left.
-    m_keyboard.Poll();
-    HandleKeys();
-    const uint64_t before = m_pAccurate->Instructions();
-    m_bRunning = m_pAccurate->RunFrame();
-    m_nInstructions += m_pAccurate->Instructions() - before;
-    if (m_bRunning) {
-        m_nFrames = m_pAccurate->Frames();
-        if (m_pSound && !m_bAhead) {
-            m_pSound->PlayFrame(m_pAccurate->Apu());
-        }
-        m_screen.PresentPicture(m_pAccurate->Picture());
-        std::string error;
-        if (!m_battery.OnFrame(m_pAccurate->Cartridge().Board().CpuBanks(), error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-        }
-    }
 }
 
 uint8_t CNesApp::CpuOpcode() const
 {
-    return m_pAccurate ? m_pAccurate->Opcode() : m_cpu.Opcode();
+    return m_pConsole ? m_pConsole->Opcode() : 0;
 }
 
 uint16_t CNesApp::CpuPc() const
 {
-    return m_pAccurate ? m_pAccurate->PC() : m_cpu.PC();
+    return m_pConsole ? m_pConsole->PC() : 0;
 }
 
 uint8_t CNesApp::PeekMemory(uint16_t address) const
 {
-    if (m_pAccurate) {
-        return m_pAccurate->Peek(address);
-    }
-    if (address < 0x2000) {
-        return m_cpuRam.Read(address & 0x07FF);
-    }
-    return address >= 0x6000 && m_pMapper ? m_pMapper->Read(address) : 0;
+    return m_pConsole ? m_pConsole->Peek(address) : 0;
 }
 
 uint8_t CNesApp::PeekNameTable(uint16_t address) const
 {
-    return m_pAccurate ? m_pAccurate->PeekNameTable(address) : m_ppu.ReadNameTable(address);
+    return m_pConsole ? m_pConsole->PeekNameTable(address) : 0;
 }
 
 void CNesApp::StartAt(uint16_t pc)
 {
     constexpr uint8_t ENTRY_P = 0x24;
     constexpr uint16_t ENTRY_SP = 0x01FD;
-    if (m_pAccurate) {
-        m_pAccurate->StartAt(pc, ENTRY_P, ENTRY_SP);
-    } else {
-        m_cpu.SetRegisters(m_cpu.A(), m_cpu.X(), m_cpu.Y(), ENTRY_P, ENTRY_SP, pc);
+    if (m_pConsole) {
+        m_pConsole->StartAt(pc, ENTRY_P, ENTRY_SP);
     }
 }
 
@@ -560,6 +528,12 @@ void CNesApp::RunScanline()
     if (m_nCycles >= CYCLES_PER_SCANLINE) {
         CountScanline();
     }
+}
+
+void CNesApp::PollKeys()
+{
+    m_keyboard.Poll();
+    HandleKeys();
 }
 
 inline void CNesApp::HandleKeys()
@@ -620,10 +594,15 @@ std::vector<uint8_t> CNesApp::SaveState() const
 
 std::vector<uint8_t> CNesApp::SaveMachineState(bool withSound) const
 {
-    if (m_pAccurate) {
-        return SaveAccurateState();
-    }
     CStateWriter writer(m_nCartridgeHash);
+    if (m_pConsole) {
+        m_pConsole->SaveState(writer, withSound);
+    }
+    return writer.Finish();
+}
+
+void CNesApp::SaveClassicState(CStateWriter& writer, bool withSound) const
+{
     SaveLoopState(writer);
     m_cpu.SaveState(writer);
     SaveMemory(writer, CPU_RAM_TAG, m_cpuRam.Bytes());
@@ -641,7 +620,6 @@ std::vector<uint8_t> CNesApp::SaveMachineState(bool withSound) const
     if (m_pSound && withSound) {
         m_pSound->SaveState(writer);
     }
-    return writer.Finish();
 }
 
 bool CNesApp::LoadState(std::span<const uint8_t> bytes, std::string& error)
@@ -662,15 +640,19 @@ bool CNesApp::LoadMachineState(std::span<const uint8_t> bytes, bool withSound, s
         return false;
     }
     // A state belongs to the machine that made it.
-    const bool accurateState = reader.HasSection(CAccurateMachine::STATE_TAG);
-    if (accurateState != (m_pAccurate != nullptr)) {
-        error = "made by the " + std::string(MachineName(accurateState ? MachineKind::Accurate : MachineKind::Classic)) +
-                " machine";
+    if (const MachineKind maker = StateMaker(reader); maker != m_pConsole->Kind()) {
+        error = "made by the " + std::string(MachineName(maker)) + " machine";
         return false;
     }
-    if (m_pAccurate) {
-        return LoadAccurateState(reader, error);
+    if (!m_pConsole->LoadState(reader, withSound, error)) {
+        return false;
     }
+    m_bRunning = true;
+    return true;
+}
+
+bool CNesApp::LoadClassicState(CStateReader& reader, bool withSound, std::string& error)
+{
     const auto staged = std::make_unique<CStaging>();
     staged->withSound = withSound;
     if (!ReadState(reader, *staged)) {
@@ -678,26 +660,6 @@ bool CNesApp::LoadMachineState(std::span<const uint8_t> bytes, bool withSound, s
         return false;
     }
     ApplyState(*staged);
-    return true;
-}
-
-std::vector<uint8_t> CNesApp::SaveAccurateState() const
-{
-    CStateWriter writer(m_nCartridgeHash);
-    m_pAccurate->SaveState(writer);
-    return writer.Finish();
-}
-
-bool CNesApp::LoadAccurateState(CStateReader& reader, std::string& error)
-{
-    const auto staged = std::make_unique<CAccurateMachine::CStaged>();
-    if (!m_pAccurate->ReadState(reader, *staged)) {
-        error = reader.Error();
-        return false;
-    }
-    m_pAccurate->ApplyState(*staged);
-    m_nFrames = m_pAccurate->Frames();
-    m_bRunning = true;
     return true;
 }
 
@@ -770,7 +732,6 @@ void CNesApp::ApplyState(const CStaging& staged)
             m_pSound->PowerOnInFrame();
         }
     }
-    m_bRunning = true;
 }
 
 void CNesApp::SaveLoopState(CStateWriter& writer) const

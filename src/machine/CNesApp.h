@@ -1,11 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "cart/CBatteryFile.h"
 #include "cart/CMapper.h"
 #include "cart/RomInfo.h"
 #include "core/CByteBuffer.h"
@@ -14,11 +14,13 @@
 #include "display/CScreen.h"
 #include "input/CJoypad.h"
 #include "input/CKeyboard.h"
+#include "machine/IConsoleHost.h"
 #include "machine/MachineKind.h"
 #include "ppu/CPpu.h"
 
-class CAccurateMachine;
+class CAccurateConsole;
 class CCartridge;
+class IConsole;
 class CRewindHistory;
 class CDisplayDevice;
 class CKeySource;
@@ -31,8 +33,10 @@ class CStateReader;
 class CStateWriter;
 
 // The machine: owns every emulator component, powers them on from an iNES image and runs
-// the main loop that interleaves window events with single CPU instructions.
-class CNesApp {
+// the main loop that interleaves window events with single CPU instructions. The classic
+// machine's parts are its own members; the machine that runs, classic or accurate, is reached
+// through one console chosen at power-on.
+class CNesApp : private IConsoleHost {
 public:
     static constexpr int32_t CYCLES_PER_SCANLINE = 115;
     static constexpr int32_t VBLANK_SCANLINE = 240;
@@ -65,7 +69,7 @@ public:
     // stays until then.
     void SetMachine(MachineKind kind) { m_nextKind = kind; }
     // The machine running now, or the one the next power-on builds while none runs.
-    MachineKind Machine() const { return m_pAccurate ? MachineKind::Accurate : m_pMapper ? MachineKind::Classic : m_nextKind; }
+    MachineKind Machine() const;
 
     // Battery saves of the accurate machine: the file for the next power-on (the headless
     // runner's --save-ram), else one per cartridge in folder (empty: none, the default).
@@ -138,10 +142,11 @@ public:
     bool IsRunning() const { return m_bRunning; }
     int32_t Cycles() const { return m_nCycles; }
     int32_t Scanline() const { return m_nScanline; }
-    // Frames presented since the power-on; a loaded state brings its own count.
-    int64_t Frames() const { return m_nFrames; }
+    // Frames presented since the power-on; a loaded state brings its own count. After the
+    // cartridge has gone, the count it reached.
+    int64_t Frames() const;
     // A cartridge is in the machine: it was powered on and its loop has not ended.
-    bool HasCartridge() const { return m_pMapper != nullptr || m_pAccurate != nullptr; }
+    bool HasCartridge() const { return m_pConsole != nullptr; }
     // The cartridge's identity: FNV-1a 64 of its PRG ROM, then its CHR ROM if it has one.
     uint64_t CartridgeHash() const { return m_nCartridgeHash; }
     const std::string& RomPath() const { return m_strRomPath; }
@@ -157,8 +162,6 @@ public:
     // tools that watch a running program, as the test-cartridge runner does.
     uint8_t PeekMemory(uint16_t address) const;
     uint8_t PeekNameTable(uint16_t address) const;
-    // The accurate machine while it runs; null otherwise.
-    const CAccurateMachine* Accurate() const { return m_pAccurate.get(); }
     CPpu& Ppu() { return m_ppu; }
     CMemoryBus& Bus() { return m_bus; }
     CScreen& Screen() { return m_screen; }
@@ -169,6 +172,8 @@ public:
     uint64_t Instructions() const { return m_nInstructions; }
 
 private:
+    class CClassicConsole;
+
     // One loop pass of the running machine: a frame of the accurate machine, a scanline of the
     // classic one.
     void RunPass(bool observed);
@@ -180,42 +185,56 @@ private:
     // The state and the picture the frame showed, and the same put back and shown.
     std::vector<uint8_t> Snapshot() const;
     void RestoreSnapshot(std::span<const uint8_t> snapshot);
-    void ShowPicture(std::span<const uint8_t> picture);
     // Frame capture is needed while rewind or run-ahead is on.
     void UpdateFrameCapture();
     // Save states without the classic machine's sound unit, which run-ahead's frames do not
     // touch.
     std::vector<uint8_t> SaveMachineState(bool withSound) const;
     bool LoadMachineState(std::span<const uint8_t> bytes, bool withSound, std::string& error);
-    // Loop passes until a scanline has been counted or the machine stops.
-    template <bool kObserved>
-    void RunScanline();
-    // The bus, the PPU and the sound let go of the cartridge, which is then destroyed, and so
-    // is an accurate machine built on it.
+    // The running console writes its battery RAM and goes; the cartridge stays in the classic
+    // machine's members.
+    void StopConsole();
+    // The console goes, the bus, the PPU and the sound let go of the classic cartridge, which is
+    // then destroyed.
     void EjectCartridge();
+    // The console's host: the keys, and the instructions it executed.
+    void PollKeys() override;
+    void CountInstructions(uint64_t count) override { m_nInstructions += count; }
     // Escape quits; F1 writes the screenshot once per press.
     void HandleKeys();
-    // One frame of the accurate machine: its picture is presented when it completes.
-    void RunAccurateFrame();
+    // Power-on from the file at path, or from image when there is one (imageName names it): the
+    // one place that chooses which machine runs.
+    bool PowerOnChosen(const std::string& path, std::optional<std::span<const uint8_t>> image,
+                       const std::string& imageName);
+    // Null cartridge: the loader's error is shown and nothing changes.
+    bool PowerOnAccurate(std::unique_ptr<CCartridge> cartridge, const std::string& path, const std::string& error);
+    // The accurate machine's lines about its cartridge, as one notice.
+    void TellCartridge(const std::vector<std::string>& notices);
+    // The classic machine's power-on from a file or from an image in memory.
+    bool PowerOnClassicFile(const std::string& path);
+    bool PowerOnClassicImage(std::span<const uint8_t> image, const std::string& path);
+    // The classic machine's Reset: a power-on from the image of the last one.
+    bool PowerOnClassicAgain();
     // The power-on's steps: the cartridge's memories sized from the header, the rest after the
     // image pass.
     void SizeCartridge();
     bool FinishPowerOn(const std::string& name);
-    // The power-on steps after the image pass, for each machine.
     void PowerOnClassic();
-    // Null cartridge: the loader's error is shown and nothing changes.
-    bool PowerOnAccurate(std::unique_ptr<CCartridge> cartridge, const std::string& path, const std::string& error);
     void StartRunning();
-    // Binds the cartridge's battery RAM to its save file and loads it; what happened goes to notices.
-    void OpenBattery(CCartridge& cartridge, std::vector<std::string>& notices);
-    std::vector<uint8_t> SaveAccurateState() const;
-    bool LoadAccurateState(CStateReader& reader, std::string& error);
     void SaveScreenshot();
     // The CPU has stopped the machine.
     void ReportStop();
+
+    // The classic machine's loop: passes until a scanline has been counted or the machine stops.
+    void RunClassicPass(bool observed);
+    template <bool kObserved>
+    void RunScanline();
     // Loop steps 7 to 9: one scanline, vertical blank with its NMI, and the frame's wrap.
     void CountScanline();
 
+    // The classic machine's state.
+    void SaveClassicState(CStateWriter& writer, bool withSound) const;
+    bool LoadClassicState(CStateReader& reader, bool withSound, std::string& error);
     struct CStaging;
     // Reads every section of a state into staging copies of the parts; false when any of it
     // cannot be trusted (the reason is the reader's).
@@ -238,7 +257,6 @@ private:
     CJoypad m_joypad1;
     CJoypad m_joypad2;
     std::unique_ptr<CMapper> m_pMapper;
-    std::unique_ptr<CAccurateMachine> m_pAccurate;
     MachineKind m_nextKind = MachineKind::Classic;
     CPpu m_ppu;
     CMemoryBus m_bus;
@@ -256,7 +274,7 @@ private:
     std::unique_ptr<CRewindHistory> m_pRewind;
     bool m_bRewinding = false;
     int32_t m_nRunAhead = 0;
-    // Run-ahead's frames are running: no sound, no stop report.
+    // Run-ahead's frames are running on the classic machine: no sound.
     bool m_bAhead = false;
     // The last present's back buffer (classic machine).
     std::vector<uint8_t> m_frameCapture;
@@ -266,5 +284,9 @@ private:
     std::vector<uint8_t> m_image;
     std::string m_saveRamPath;
     std::string m_saveFolder;
-    CBatteryFile m_battery;
+    // The classic machine's console over the members above, the accurate machine's console built
+    // at its power-on, and the one running (null while no cartridge is in).
+    std::unique_ptr<CClassicConsole> m_pClassicConsole;
+    std::unique_ptr<CAccurateConsole> m_pAccurateConsole;
+    IConsole* m_pConsole = nullptr;
 };

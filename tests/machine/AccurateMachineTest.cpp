@@ -68,11 +68,10 @@ TEST(AccurateMachine, TheChosenMachineIsBuiltAtTheNextPowerOnOnly)
     EXPECT_EQ(rig.app.Machine(), MachineKind::Classic) << "the default";
     rig.app.SetMachine(MachineKind::Accurate);
     EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate) << "none runs: the next power-on's";
-    EXPECT_EQ(rig.app.Accurate(), nullptr);
+    EXPECT_FALSE(rig.app.HasCartridge());
 
     ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
     EXPECT_EQ(rig.app.Machine(), MachineKind::Accurate);
-    EXPECT_NE(rig.app.Accurate(), nullptr);
     EXPECT_TRUE(rig.app.Screen().IsPictureMode());
 
     rig.app.SetMachine(MachineKind::Classic);
@@ -82,7 +81,6 @@ TEST(AccurateMachine, TheChosenMachineIsBuiltAtTheNextPowerOnOnly)
 
     ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
     EXPECT_EQ(rig.app.Machine(), MachineKind::Classic);
-    EXPECT_EQ(rig.app.Accurate(), nullptr);
     EXPECT_FALSE(rig.app.Screen().IsPictureMode());
     EXPECT_NE(rig.app.Screen().Primary(), nullptr);
 
@@ -222,6 +220,36 @@ TEST(AccurateMachine, AnImageReadIntoMemoryKeepsItsBatterySaveUnderItsOwnName)
     EXPECT_EQ(saves[0].rfind("battery_counter-", 0), 0u) << saves[0];
     std::ifstream save(dir.File(saves[0]), std::ios::binary);
     EXPECT_EQ(save.get(), 2) << "both power-ons counted in the one save";
+}
+
+TEST(AccurateMachine, TheBatteryRamIsWrittenWhenTheNextPowerOnTakesItsPlace)
+{
+    // Well before the file's delayed write, the next cartridge comes in on either machine.
+    for (const MachineKind next : {MachineKind::Accurate, MachineKind::Classic}) {
+        ScratchDir dir;
+        const std::string save = dir.File("battery_counter.sav");
+        MachineRig rig;
+        rig.app.SetMachine(MachineKind::Accurate);
+        rig.app.SetSaveRamFile(save);
+        ASSERT_TRUE(rig.app.PowerOn(FixturePath("battery_counter")));
+        std::string written;
+        bool changed = false;
+        rig.RunFrames(9, [&] {
+            if (rig.device.PresentCount() != 6 || changed) {
+                return;
+            }
+            changed = true;
+            rig.app.SetSaveRamFile("");
+            rig.app.SetMachine(next);
+            ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+            written = ReadAll(save);
+        });
+        const char* name = MachineName(next).data();
+        ASSERT_EQ(written.size(), 8192u) << name;
+        EXPECT_EQ(written[0], 1) << name << ": the power-on's count";
+        EXPECT_GE(written[1], 1) << name << ": the frames counted";
+        EXPECT_EQ(ReadAll(save), written) << name << ": nothing is written after the change";
+    }
 }
 
 }  // namespace

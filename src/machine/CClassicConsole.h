@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "machine/CNesApp.h"
+#include "machine/IConsole.h"
+
+// The classic machine as a console: a thin adapter over the members of CNesApp that are that
+// machine (its CPU, PPU, bus, mapper and memories) and over CNesApp's scanline loop.
+class CNesApp::CClassicConsole final : public IConsole {
+public:
+    explicit CClassicConsole(CNesApp& app) : m_app(app) {}
+
+    MachineKind Kind() const override { return MachineKind::Classic; }
+    bool RunPass(bool observed) override;
+    bool Reset() override { return m_app.PowerOnClassicAgain(); }
+    int64_t Frames() const override { return m_app.m_nFrames; }
+    uint8_t Opcode() const override { return m_app.m_cpu.Opcode(); }
+    uint16_t PC() const override { return m_app.m_cpu.PC(); }
+    void StartAt(uint16_t pc, uint8_t p, uint16_t sp) override;
+    uint8_t Peek(uint16_t address) const override;
+    uint8_t PeekNameTable(uint16_t address) const override { return m_app.m_ppu.ReadNameTable(address); }
+    std::span<const uint8_t> Picture() const override { return m_app.m_frameCapture; }
+    void ShowPicture(std::span<const uint8_t> picture) override;
+    void SetAhead(bool ahead) override;
+    void SaveState(CStateWriter& writer, bool withSound) const override
+    {
+        m_app.SaveClassicState(writer, withSound);
+    }
+    bool LoadState(CStateReader& reader, bool withSound, std::string& error) override
+    {
+        return m_app.LoadClassicState(reader, withSound, error);
+    }
+    // The classic machine has no battery file.
+    void FlushSaveRam() override {}
+
+private:
+    CNesApp& m_app;
+};
