@@ -12,6 +12,7 @@ constexpr uint16_t SPRITE_DMA = 0x4014;
 constexpr uint16_t JOYPAD1 = 0x4016;
 constexpr uint16_t JOYPAD2 = 0x4017;
 constexpr uint16_t OAM_DATA = 0x2004;
+constexpr int SPRITE_DMA_BYTES = 256;
 // How far ahead of the clock a sample DMA can be due: $4015 starting a sample asks for its
 // byte on the get cycle of the second APU cycle after the write.
 constexpr int64_t DMC_HALT_LEAD = 5;
@@ -51,7 +52,7 @@ void CAccurateBus::Reset()
 {
     m_nDmaPage = -1;
     m_nStrobeCycle = NO_STROBE;
-    m_nDmcHaltCycle = NO_DMC_DMA;
+    CancelSampleDma();
     Resync();
 }
 
@@ -204,13 +205,23 @@ void CAccurateBus::WriteSound(uint16_t address, uint8_t value)
     }
     SyncApuForAccess();
     const bool requested = m_pApu->DmaRequested();
+    const int64_t nextRequest = m_pApu->NextDmaRequestCycle();
     m_pApu->WriteRegister(address, value);
-    // A sample started by $4015 asks for its first byte: that DMA tries to halt the CPU on the
-    // get cycle of the second APU cycle after this one.
+    // $4015 reaches the DMA unit on the get cycle of the second APU cycle after this one: a
+    // sample it starts asks for its first byte then, and a sample it stops takes back its
+    // request then, cutting short a DMA that has halted the CPU but not yet made its get.
+    const int64_t effective = ((m_nCycles - 1) | 1) + 4;
     if (!requested && m_pApu->DmaRequested()) {
-        m_nDmcHaltCycle = ((m_nCycles - 1) | 1) + 4;
-    } else if (!m_pApu->DmaRequested()) {
-        m_nDmcHaltCycle = NO_DMC_DMA;
+        m_nDmcHaltCycle = effective;
+        m_nDmcAbortCycle = NO_DMC_DMA;
+    } else if (!m_pApu->DmaRequested() && m_nDmcAbortCycle == NO_DMC_DMA) {
+        if (m_nDmcHaltCycle == NO_DMC_DMA && nextRequest < effective) {
+            // The channel asks for its next byte before it sees itself switched off.
+            m_nDmcHaltCycle = nextRequest + (nextRequest & 1);
+        }
+        if (m_nDmcHaltCycle != NO_DMC_DMA) {
+            m_nDmcAbortCycle = effective;
+        }
     }
     OnApuChanged();
 }
@@ -232,25 +243,68 @@ void CAccurateBus::WriteCartridge(uint16_t address, uint8_t value)
 
 void CAccurateBus::RunDma(uint16_t haltAddress)
 {
-    if (DmcHaltDue()) {
-        RunDmcDma(haltAddress);
+    DropAbortedSampleDma();
+    if (m_nDmaPage < 0 && !DmcHaltDue()) {
+        UpdateDmaDue();
+        return;
     }
-    if (m_nDmaPage >= 0) {
-        RunSpriteDma(haltAddress);
+    // The first cycle halts the CPU in its read; every cycle that neither DMA uses for a get
+    // or a put (a halt, dummy or alignment cycle) repeats that read.
+    ReadCycle(haltAddress);
+    int64_t dmcHalt = DmcHaltDue() ? m_nCycles - 1 : NO_DMC_DMA;
+    const uint16_t source = static_cast<uint16_t>(m_nDmaPage << 8);
+    int spriteBytes = m_nDmaPage >= 0 ? 0 : SPRITE_DMA_BYTES;
+    m_nDmaPage = -1;
+    bool spriteByteHeld = false;
+    uint8_t spriteByte = 0;
+    for (;;) {
+        if (dmcHalt == NO_DMC_DMA && DmcHaltDue()) {
+            // The CPU is already halted: the sample DMA's halt cycle is this cycle.
+            dmcHalt = m_nCycles;
+        }
+        if (dmcHalt != NO_DMC_DMA && m_nCycles >= m_nDmcAbortCycle &&
+            !(IsGetCycle() && m_nCycles >= dmcHalt + 2)) {
+            // The channel was switched off before the get: the DMA stops where it is.
+            CancelSampleDma();
+            dmcHalt = NO_DMC_DMA;
+        }
+        if (dmcHalt == NO_DMC_DMA && spriteBytes == SPRITE_DMA_BYTES) {
+            break;
+        }
+        if (IsGetCycle()) {
+            // The sample DMA's get, after its halt and dummy cycles, goes before the sprite
+            // DMA's.
+            if (dmcHalt != NO_DMC_DMA && m_nCycles >= dmcHalt + 2) {
+                FetchSample();
+                dmcHalt = NO_DMC_DMA;
+            } else if (spriteBytes < SPRITE_DMA_BYTES && !spriteByteHeld) {
+                spriteByte = ReadCycle(static_cast<uint16_t>(source + spriteBytes));
+                spriteByteHeld = true;
+            } else {
+                RepeatRead(haltAddress);
+            }
+        } else if (spriteByteHeld) {
+            SyncPpuForAccess();
+            m_pPpu->WriteRegister(OAM_DATA, spriteByte);
+            EndCycle();
+            spriteByteHeld = false;
+            ++spriteBytes;
+        } else {
+            RepeatRead(haltAddress);
+        }
     }
     UpdateDmaDue();
 }
 
-void CAccurateBus::RunDmcDma(uint16_t haltAddress)
+void CAccurateBus::RepeatRead(uint16_t address)
 {
-    // The halt cycle's read reaches the device (a joypad or $2007 sees a read more); the
-    // dummy and alignment cycles hold the same read on the bus.
-    ReadCycle(haltAddress);
-    IdleCycle();
-    if (!IsGetCycle()) {
+    // A joypad's output enable stays asserted over consecutive reads of its port, so it is
+    // clocked once; every other device (the picture unit's $2007 among them) sees each cycle.
+    if (address == JOYPAD1 || address == JOYPAD2) {
         IdleCycle();
+    } else {
+        ReadCycle(address);
     }
-    FetchSample();
 }
 
 void CAccurateBus::FetchSample()
@@ -258,30 +312,21 @@ void CAccurateBus::FetchSample()
     const uint8_t value = ReadCycle(m_pApu->DmaAddress());
     RunApuTo(m_nCycles);
     m_pApu->CompleteDma(value);
-    m_nDmcHaltCycle = NO_DMC_DMA;
+    CancelSampleDma();
     OnApuChanged();
 }
 
-void CAccurateBus::RunSpriteDma(uint16_t haltAddress)
+void CAccurateBus::DropAbortedSampleDma()
 {
-    const uint16_t source = static_cast<uint16_t>(m_nDmaPage << 8);
-    m_nDmaPage = -1;
-    // The halted CPU's read is made and ignored; DMA reads fall on get cycles.
-    ReadCycle(haltAddress);
-    if (!IsGetCycle()) {
-        ReadCycle(haltAddress);
+    if (DmcHaltDue() && m_nCycles >= m_nDmcAbortCycle) {
+        CancelSampleDma();
     }
-    for (int i = 0; i < 256; ++i) {
-        // The sample DMA's halt and dummy cycles pass within this DMA's.
-        if (m_nCycles - 2 >= m_nDmcHaltCycle) {
-            FetchSample();
-            IdleCycle();
-        }
-        const uint8_t value = ReadCycle(static_cast<uint16_t>(source + i));
-        SyncPpuForAccess();
-        m_pPpu->WriteRegister(OAM_DATA, value);
-        EndCycle();
-    }
+}
+
+void CAccurateBus::CancelSampleDma()
+{
+    m_nDmcHaltCycle = NO_DMC_DMA;
+    m_nDmcAbortCycle = NO_DMC_DMA;
 }
 
 void CAccurateBus::SaveState(CStateWriter& writer) const
@@ -301,11 +346,27 @@ void CAccurateBus::SaveDmcState(CStateWriter& writer) const
 void CAccurateBus::LoadDmcState(CStateReader& reader)
 {
     m_nDmcHaltCycle = static_cast<int64_t>(reader.Read64());
+    m_nDmcAbortCycle = NO_DMC_DMA;
     // A DMA asks to halt the CPU a few cycles ahead at most; the clock is read first and is
     // not negative, so the difference cannot overflow.
     if (m_nDmcHaltCycle != NO_DMC_DMA &&
         (m_nDmcHaltCycle < 0 || m_nCycles < 0 || m_nDmcHaltCycle - m_nCycles > DMC_HALT_LEAD)) {
         reader.Reject("a sample DMA cycle out of range");
+    }
+}
+
+void CAccurateBus::SaveDmcAbortState(CStateWriter& writer) const
+{
+    writer.Write64(static_cast<uint64_t>(m_nDmcAbortCycle));
+}
+
+void CAccurateBus::LoadDmcAbortState(CStateReader& reader)
+{
+    m_nDmcAbortCycle = static_cast<int64_t>(reader.Read64());
+    // Only a DMA under way is cut short, and no later than a $4015 write reaches it.
+    if (m_nDmcAbortCycle != NO_DMC_DMA &&
+        (m_nDmcHaltCycle == NO_DMC_DMA || m_nDmcAbortCycle < 0 || m_nDmcAbortCycle - m_nCycles > DMC_HALT_LEAD)) {
+        reader.Reject("a sample DMA abort out of range");
     }
 }
 

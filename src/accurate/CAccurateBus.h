@@ -90,6 +90,9 @@ public:
     // A sample DMA under way, inside the audio unit's section.
     void SaveDmcState(CStateWriter& writer) const;
     void LoadDmcState(CStateReader& reader);
+    // The cycle from which that DMA stops short, after LoadDmcState.
+    void SaveDmcAbortState(CStateWriter& writer) const;
+    void LoadDmcAbortState(CStateReader& reader);
 
 private:
     uint8_t ReadCycle(uint16_t address)
@@ -149,16 +152,20 @@ private:
     bool DmcHaltDue() const { return m_nCycles >= m_nDmcHaltCycle; }
     // A cycle that makes no new access: the halted CPU's read held on the bus.
     void IdleCycle() { EndCycle(); }
+    // Sprite DMA halts the CPU at its next read, sample DMA at its first read from
+    // m_nDmcHaltCycle on (halting at once when sprite DMA holds the CPU). Sprite DMA then makes
+    // an alignment cycle when the next is not a get cycle, and 256 gets and puts to $2004:
+    // 513 or 514 cycles. Sample DMA makes a dummy cycle, an alignment cycle when the next is
+    // not a get cycle, then its get: 3 or 4 cycles alone. Its get takes the place of a sprite
+    // get, which costs sprite DMA an alignment cycle, so a sample byte fetched during sprite
+    // DMA usually costs 2 cycles.
     void RunDma(uint16_t haltAddress);
-    // Sample DMA halts the CPU at its first read from m_nDmcHaltCycle on: the halt cycle (the
-    // CPU's read, made again once the DMA ends), a dummy cycle, an alignment cycle when the
-    // next is not a get cycle, then the get. 3 or 4 cycles.
-    void RunDmcDma(uint16_t haltAddress);
+    // A DMA cycle that repeats the halted CPU's read.
+    void RepeatRead(uint16_t address);
     void FetchSample();
-    // Sprite DMA halts the CPU at its next read: a halt cycle, an alignment cycle when the
-    // next would not be a read cycle, then 256 reads and writes to $2004. A sample fetch due
-    // meanwhile takes a get cycle and the alignment cycle after it.
-    void RunSpriteDma(uint16_t haltAddress);
+    // A sample DMA due to halt the CPU after its channel was switched off never halts it.
+    void DropAbortedSampleDma();
+    void CancelSampleDma();
 
     static constexpr uint16_t SOUND_STATUS_ADDRESS = 0x4015;
     // Which of a CPU cycle's three dots a register access falls after.
@@ -183,6 +190,9 @@ private:
     // The first cycle on which a sample DMA may halt the CPU, NO_DMC_DMA when none is due.
     static constexpr int64_t NO_DMC_DMA = INT64_MAX;
     int64_t m_nDmcHaltCycle = NO_DMC_DMA;
+    // From this cycle on, a sample DMA waiting or under way stops short of its get: a $4015
+    // write switched the channel off.
+    int64_t m_nDmcAbortCycle = NO_DMC_DMA;
     // A $4016 value waiting for the end of get cycle m_nStrobeCycle to reach the strobe.
     static constexpr int64_t NO_STROBE = -1;
     int64_t m_nStrobeCycle = NO_STROBE;

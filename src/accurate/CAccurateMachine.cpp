@@ -162,6 +162,9 @@ void CAccurateMachine::SaveApu(CStateWriter& writer) const
     m_apu.SaveCpuState(writer);
     m_bus.SaveDmcState(writer);
     writer.EndSection();
+    writer.BeginSection(DMC_ABORT_TAG);
+    m_bus.SaveDmcAbortState(writer);
+    writer.EndSection();
 }
 
 void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
@@ -171,4 +174,9 @@ void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
     staged.apu.LoadCpuState(reader);
     staged.bus.LoadDmcState(reader);
     reader.LeaveSection();
+    if (reader.HasSection(DMC_ABORT_TAG)) {
+        reader.EnterSection(DMC_ABORT_TAG);
+        staged.bus.LoadDmcAbortState(reader);
+        reader.LeaveSection();
+    }
 }

@@ -140,10 +140,15 @@ uint8_t CApu::ReadStatus()
     return status;
 }
 
-int64_t CApu::NextEventCycle() const
+int64_t CApu::NextDmaRequestCycle() const
 {
     const int32_t toRequest = m_dmc.CyclesToRequest();
-    const int64_t request = toRequest == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toRequest;
+    return toRequest == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toRequest;
+}
+
+int64_t CApu::NextEventCycle() const
+{
+    const int64_t request = NextDmaRequestCycle();
     // A restart under way moves the frame interrupt: the owner looks again once it is done.
     const int64_t restart = m_nFrameWriteDelay > 0 ? m_nCycles + m_nFrameWriteDelay : CFrameIrq::NEVER;
     return std::min({m_frameIrq.NextSet(), request, restart});

@@ -60,6 +60,9 @@ public:
     // unit: the frame interrupt rising or the sample channel asking for a byte, or a $4017
     // write taking effect, which moves them.
     int64_t NextEventCycle() const;
+    // The cycle at which the sample channel will next ask for a byte; never as NextEventCycle
+    // counts it when no byte will be asked for without a register write.
+    int64_t NextDmaRequestCycle() const;
     bool DmaRequested() const { return m_dmc.DmaRequested(); }
     uint16_t DmaAddress() const { return m_dmc.DmaAddress(); }
     void CompleteDma(uint8_t value) { m_dmc.CompleteDma(value); }

@@ -11,12 +11,12 @@ constexpr uint16_t JOYPAD1 = 0x4016;
 // The picture unit ignores its address writes for about a frame after power-on.
 constexpr int64_t PPU_WARM_UP = 2 * 29781;
 
-// Starts a long sample at the highest rate (432 cycles a byte), frame interrupt off; returns
-// the cycle of the $4015 write that starts it.
-int64_t StartSample(CAccurateBusRig& rig, uint8_t flags = 0x00, uint8_t length = 0xFF)
+// Starts a long sample at the highest rate (432 cycles a byte) unless told, frame interrupt
+// off; returns the cycle of the $4015 write that starts it.
+int64_t StartSample(CAccurateBusRig& rig, uint8_t flags = 0x00, uint8_t length = 0xFF, uint8_t rate = 0x0F)
 {
     rig.Bus().Write(0x4017, 0x40);
-    rig.Bus().Write(0x4010, static_cast<uint8_t>(flags | 0x0F));
+    rig.Bus().Write(0x4010, static_cast<uint8_t>(flags | rate));
     rig.Bus().Write(0x4012, 0x00);
     rig.Bus().Write(0x4013, length);
     const int64_t cycle = rig.Cycles();
@@ -75,6 +75,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleDmaStallTest,
                                          StallCase{"AfterTwoWrites", 2, 4}, StallCase{"AfterThreeWrites", 3, 3}),
                          [](const testing::TestParamInfo<StallCase>& info) { return info.param.name; });
 
+struct OverlapCase {
+    std::string name;
+    // The sample DMA's halt, in cycles after the sprite DMA's halt.
+    int64_t offset;
+    int64_t cost;
+};
+
+class SampleDuringSpriteDmaTest : public testing::TestWithParam<OverlapCase> {};
+
+// The sample DMA's halt and dummy cycles pass within sprite DMA; its get displaces a sprite
+// get, which costs the sprite DMA an alignment cycle. Near the sprite DMA's end its own
+// dummy and alignment cycles show again.
+TEST_P(SampleDuringSpriteDmaTest, SampleByteCostsTheDocumentedCycles)
+{
+    CAccurateBusRig playing;
+    StartSample(playing, 0x00, 0xFF, 0x0E);  // 576 cycles a byte: one falls in the sprite DMA
+    const int64_t halt = NextHaltCycle(playing);
+    // The sprite DMA halts on a put cycle: 513 cycles alone.
+    const int64_t spriteHalt = halt - GetParam().offset;
+    ASSERT_EQ((spriteHalt - halt) & 1, 0);
+    CAccurateBusRig silent;
+    int64_t cycles[2] = {};
+    for (CAccurateBusRig* rig : {&playing, &silent}) {
+        rig->ReadUntil(spriteHalt - 1);
+        rig->Bus().Write(0x4014, 0x02);
+        cycles[rig == &silent] = rig->CyclesOfRead(CAccurateBusRig::RAM) - 1;
+    }
+    EXPECT_EQ(cycles[1], 513);
+    EXPECT_EQ(cycles[0] - cycles[1], GetParam().cost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleDuringSpriteDmaTest,
+                         testing::Values(OverlapCase{"AtTheSpriteHalt", 0, 2}, OverlapCase{"Midway", 200, 2},
+                                         OverlapCase{"AtTheSecondLastPut", 510, 1},
+                                         OverlapCase{"AtTheLastPut", 512, 3}),
+                         [](const testing::TestParamInfo<OverlapCase>& info) { return info.param.name; });
+
 TEST(SampleDma, ByteDueDuringSpriteDmaCostsTwoCycles)
 {
     CAccurateBusRig playing;
@@ -106,7 +143,9 @@ TEST(SampleDma, StalledControllerReadClocksTheShiftRegisterTwice)
     }
 }
 
-TEST(SampleDma, StalledPpuDataReadAdvancesTheAddressTwice)
+// The halt, dummy and alignment cycles each read $2007 again: a stalled read lands three
+// bytes further on.
+TEST(SampleDma, StalledPpuDataReadReadsOncePerHaltedCycle)
 {
     for (const bool stalled : {false, true}) {
         SCOPED_TRACE(stalled);
@@ -115,7 +154,7 @@ TEST(SampleDma, StalledPpuDataReadAdvancesTheAddressTwice)
         rig.ReadUntil(PPU_WARM_UP);
         bus.Write(0x2006, 0x24);
         bus.Write(0x2006, 0x00);
-        for (uint8_t value : {0xA1, 0xA2, 0xA3}) {
+        for (uint8_t value : {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6}) {
             bus.Write(0x2007, value);
         }
         bus.Write(0x2006, 0x24);
@@ -124,9 +163,59 @@ TEST(SampleDma, StalledPpuDataReadAdvancesTheAddressTwice)
         const int64_t halt = NextHaltCycle(rig);
         rig.ReadUntil(stalled ? halt : halt - 10);
         bus.Read(0x2007);  // the read buffer's old byte
-        EXPECT_EQ(bus.Read(0x2007), stalled ? 0xA2 : 0xA1);
+        EXPECT_EQ(bus.Read(0x2007), stalled ? 0xA4 : 0xA1);
     }
 }
+
+// A write cycle cannot be halted: the DMA waits for the next read, and $2007 written in
+// the cycle the DMA first tried is written once.
+TEST(SampleDma, PpuDataWriteIsNotRepeated)
+{
+    CAccurateBusRig rig;
+    CAccurateBus& bus = rig.Bus();
+    rig.ReadUntil(PPU_WARM_UP);
+    bus.Write(0x2006, 0x24);
+    bus.Write(0x2006, 0x00);
+    StartSample(rig);
+    const int64_t halt = NextHaltCycle(rig);
+    rig.ReadUntil(halt);
+    bus.Write(0x2007, 0x5A);
+    EXPECT_EQ(rig.CyclesOfRead(CAccurateBusRig::RAM), 1 + 3);
+    bus.Write(0x2007, 0x5B);
+    bus.Write(0x2006, 0x24);
+    bus.Write(0x2006, 0x00);
+    bus.Read(0x2007);
+    EXPECT_EQ(bus.Read(0x2007), 0x5A);
+    EXPECT_EQ(bus.Read(0x2007), 0x5B);
+}
+
+struct AbortCase {
+    std::string name;
+    // The $4015 write that stops the sample, in cycles before the DMA's first halt attempt.
+    int64_t lead;
+    int64_t stall;
+};
+
+class SampleDmaAbortTest : public testing::TestWithParam<AbortCase> {};
+
+// $4015 takes the request back on the get cycle of the second APU cycle after the write: a
+// DMA halted before then stops there, unless that cycle is its get.
+TEST_P(SampleDmaAbortTest, StoppingTheChannelCutsTheDmaShort)
+{
+    CAccurateBusRig rig;
+    StartSample(rig);
+    const int64_t halt = NextHaltCycle(rig);
+    rig.ReadUntil(halt - GetParam().lead);
+    rig.Bus().Write(STATUS, 0x00);
+    rig.ReadUntil(halt);
+    EXPECT_EQ(rig.CyclesOfRead(CAccurateBusRig::RAM), 1 + GetParam().stall);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleDmaAbortTest,
+                         testing::Values(AbortCase{"OneCycleBefore", 1, 4}, AbortCase{"TwoCyclesBefore", 2, 1},
+                                         AbortCase{"ThreeCyclesBefore", 3, 1},
+                                         AbortCase{"FourCyclesBefore", 4, 0}),
+                         [](const testing::TestParamInfo<AbortCase>& info) { return info.param.name; });
 
 struct IrqCase {
     std::string name;
