@@ -162,8 +162,9 @@ void CAccurateMachine::SaveApu(CStateWriter& writer) const
     m_apu.SaveCpuState(writer);
     m_bus.SaveDmcState(writer);
     writer.EndSection();
-    writer.BeginSection(DMC_ABORT_TAG);
+    writer.BeginSection(LATE_TAG);
     m_bus.SaveDmcAbortState(writer);
+    m_apu.SaveFrameClearState(writer);
     writer.EndSection();
 }
 
@@ -174,9 +175,10 @@ void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
     staged.apu.LoadCpuState(reader);
     staged.bus.LoadDmcState(reader);
     reader.LeaveSection();
-    if (reader.HasSection(DMC_ABORT_TAG)) {
-        reader.EnterSection(DMC_ABORT_TAG);
+    if (reader.HasSection(LATE_TAG)) {
+        reader.EnterSection(LATE_TAG);
         staged.bus.LoadDmcAbortState(reader);
+        staged.apu.LoadFrameClearState(reader);
         reader.LeaveSection();
     }
 }
