@@ -45,6 +45,7 @@ void CAccurateBus::PowerOn()
     m_ram.fill(0);
     m_nCycles = 0;
     m_nOpenBus = 0;
+    m_nDmaEnd = -1;
     Reset();
 }
 
@@ -293,6 +294,7 @@ void CAccurateBus::RunDma(uint16_t haltAddress)
             RepeatRead(haltAddress);
         }
     }
+    m_nDmaEnd = m_nCycles;
     UpdateDmaDue();
 }
 
@@ -373,6 +375,7 @@ void CAccurateBus::LoadDmcAbortState(CStateReader& reader)
 void CAccurateBus::LoadState(CStateReader& reader)
 {
     m_nCycles = static_cast<int64_t>(reader.Read64());
+    m_nDmaEnd = -1;
     m_nOpenBus = reader.Read8();
     const uint16_t dma = reader.Read16();
     if (dma > 0xFF && dma != 0xFFFF) {

@@ -59,6 +59,8 @@ public:
     }
 
     bool NmiLine() const { return m_bNmi; }
+    // The read just made waited for a DMA.
+    bool LastReadHalted() const { return m_nDmaEnd == m_nCycles - 1; }
     // The audio unit's interrupts and the board's.
     bool IrqLine() const { return m_pApu->IrqLine(m_nCycles) || m_pBoard->IrqLine(); }
 
@@ -197,6 +199,8 @@ private:
     static constexpr int64_t NO_STROBE = -1;
     int64_t m_nStrobeCycle = NO_STROBE;
     uint8_t m_nStrobeValue = 0;
+    // The cycle after the last DMA cycle: the halted read's own.
+    int64_t m_nDmaEnd = -1;
     // A sprite or sample DMA is waiting for the CPU's next read.
     bool m_bDmaDue = false;
 };

@@ -15,7 +15,9 @@ class CStateWriter;
 //   uint8_t Read(uint16_t address), void Write(uint16_t address, uint8_t value)
 //       each exactly one CPU cycle; the bus advances its clock inside them,
 //   bool NmiLine(), bool IrqLine()
-//       the interrupt inputs, true while asserted.
+//       the interrupt inputs, true while asserted,
+//   bool LastReadHalted()
+//       true right after a read that a DMA held back (RDY low), the DMA's cycles before it.
 // After every access the CPU samples NMI for its edge detector. Before the last cycle of each
 // instruction it polls: a latched NMI edge, or IRQ asserted with I clear, makes the next step
 // the interrupt sequence. The CPU never counts time; the bus's accesses are its clock.
@@ -112,7 +114,8 @@ private:
     template <Operation OPERATION>
     uint8_t Source() const;
     // SHA, SHX, SHY and TAS store their value ANDed with the base address's high byte + 1;
-    // when indexing crosses a page, that value replaces the address's high byte.
+    // when indexing crosses a page, that value replaces the address's high byte. A DMA that
+    // held the read before the write takes the high byte out of the AND.
     void StoreUnstable(uint16_t address, uint8_t index, uint8_t value);
     template <Operation OPERATION>
     uint8_t Modify(uint8_t value);
@@ -334,7 +337,8 @@ template <class TBus>
 void CCycleCpu<TBus>::StoreUnstable(uint16_t address, uint8_t index, uint8_t value)
 {
     const uint8_t baseHigh = static_cast<uint8_t>((address - index) >> 8);
-    const uint8_t stored = value & static_cast<uint8_t>(baseHigh + 1);
+    const uint8_t stored =
+        m_pBus->LastReadHalted() ? value : value & static_cast<uint8_t>(baseHigh + 1);
     if ((address >> 8) != baseHigh) {
         address = static_cast<uint16_t>(stored << 8 | (address & 0x00FF));
     }
