@@ -46,6 +46,7 @@ void CAccurateBus::PowerOn()
     m_nCycles = 0;
     m_nOpenBus = 0;
     m_nDmaEnd = -1;
+    m_nDmcEnableCycle = 0;
     Reset();
 }
 
@@ -108,9 +109,10 @@ void CAccurateBus::RunApuTo(int64_t cycle)
 void CAccurateBus::OnApuChanged()
 {
     m_nApuEvent = m_pApu->NextEventCycle();
-    // A byte asked for as an output cycle ends: the DMA tries to halt the CPU on a put cycle.
+    // A byte asked for as an output cycle ends: the DMA tries to halt the CPU on a put cycle,
+    // and not before the DMA unit sees the channel switched on.
     if (m_pApu->DmaRequested() && m_nDmcHaltCycle == NO_DMC_DMA) {
-        m_nDmcHaltCycle = IsGetCycle() ? m_nCycles + 1 : m_nCycles;
+        m_nDmcHaltCycle = std::max(IsGetCycle() ? m_nCycles + 1 : m_nCycles, m_nDmcEnableCycle);
     }
     UpdateDmaDue();
     UpdateNextEvent();
@@ -206,12 +208,16 @@ void CAccurateBus::WriteSound(uint16_t address, uint8_t value)
     }
     SyncApuForAccess();
     const bool requested = m_pApu->DmaRequested();
+    const bool playing = m_pApu->SamplePlaying();
     const int64_t nextRequest = m_pApu->NextDmaRequestCycle();
     m_pApu->WriteRegister(address, value);
     // $4015 reaches the DMA unit on the get cycle of the second APU cycle after this one: a
     // sample it starts asks for its first byte then, and a sample it stops takes back its
     // request then, cutting short a DMA that has halted the CPU but not yet made its get.
     const int64_t effective = ((m_nCycles - 1) | 1) + 4;
+    if (!playing && m_pApu->SamplePlaying()) {
+        m_nDmcEnableCycle = effective;
+    }
     if (!requested && m_pApu->DmaRequested()) {
         m_nDmcHaltCycle = effective;
         m_nDmcAbortCycle = NO_DMC_DMA;
@@ -349,6 +355,7 @@ void CAccurateBus::LoadDmcState(CStateReader& reader)
 {
     m_nDmcHaltCycle = static_cast<int64_t>(reader.Read64());
     m_nDmcAbortCycle = NO_DMC_DMA;
+    m_nDmcEnableCycle = 0;
     // A DMA asks to halt the CPU a few cycles ahead at most; the clock is read first and is
     // not negative, so the difference cannot overflow.
     if (m_nDmcHaltCycle != NO_DMC_DMA &&
@@ -357,18 +364,23 @@ void CAccurateBus::LoadDmcState(CStateReader& reader)
     }
 }
 
-void CAccurateBus::SaveDmcAbortState(CStateWriter& writer) const
+void CAccurateBus::SaveDmcLateState(CStateWriter& writer) const
 {
     writer.Write64(static_cast<uint64_t>(m_nDmcAbortCycle));
+    writer.Write64(static_cast<uint64_t>(m_nDmcEnableCycle));
 }
 
-void CAccurateBus::LoadDmcAbortState(CStateReader& reader)
+void CAccurateBus::LoadDmcLateState(CStateReader& reader)
 {
     m_nDmcAbortCycle = static_cast<int64_t>(reader.Read64());
-    // Only a DMA under way is cut short, and no later than a $4015 write reaches it.
+    m_nDmcEnableCycle = static_cast<int64_t>(reader.Read64());
+    // Only a DMA under way is cut short, and a $4015 write reaches the DMA unit within a few
+    // cycles.
     if (m_nDmcAbortCycle != NO_DMC_DMA &&
         (m_nDmcHaltCycle == NO_DMC_DMA || m_nDmcAbortCycle < 0 || m_nDmcAbortCycle - m_nCycles > DMC_HALT_LEAD)) {
         reader.Reject("a sample DMA abort out of range");
+    } else if (m_nDmcEnableCycle < 0 || m_nDmcEnableCycle - m_nCycles > DMC_HALT_LEAD) {
+        reader.Reject("a sample channel switch-on out of range");
     }
 }
 

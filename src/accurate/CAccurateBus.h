@@ -92,9 +92,11 @@ public:
     // A sample DMA under way, inside the audio unit's section.
     void SaveDmcState(CStateWriter& writer) const;
     void LoadDmcState(CStateReader& reader);
-    // The cycle from which that DMA stops short, after LoadDmcState.
-    void SaveDmcAbortState(CStateWriter& writer) const;
-    void LoadDmcAbortState(CStateReader& reader);
+    // What $4015 writes still have to bring to the DMA unit: the cycle from which that DMA
+    // stops short, and the one from which the channel counts as switched on; after
+    // LoadDmcState.
+    void SaveDmcLateState(CStateWriter& writer) const;
+    void LoadDmcLateState(CStateReader& reader);
 
 private:
     uint8_t ReadCycle(uint16_t address)
@@ -195,6 +197,9 @@ private:
     // From this cycle on, a sample DMA waiting or under way stops short of its get: a $4015
     // write switched the channel off.
     int64_t m_nDmcAbortCycle = NO_DMC_DMA;
+    // No sample DMA halts the CPU before this cycle: a $4015 write that switched the channel
+    // on reaches the DMA unit then.
+    int64_t m_nDmcEnableCycle = 0;
     // A $4016 value waiting for the end of get cycle m_nStrobeCycle to reach the strobe.
     static constexpr int64_t NO_STROBE = -1;
     int64_t m_nStrobeCycle = NO_STROBE;

@@ -163,7 +163,7 @@ void CAccurateMachine::SaveApu(CStateWriter& writer) const
     m_bus.SaveDmcState(writer);
     writer.EndSection();
     writer.BeginSection(LATE_TAG);
-    m_bus.SaveDmcAbortState(writer);
+    m_bus.SaveDmcLateState(writer);
     m_apu.SaveFrameClearState(writer);
     writer.EndSection();
 }
@@ -177,7 +177,7 @@ void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
     reader.LeaveSection();
     if (reader.HasSection(LATE_TAG)) {
         reader.EnterSection(LATE_TAG);
-        staged.bus.LoadDmcAbortState(reader);
+        staged.bus.LoadDmcLateState(reader);
         staged.apu.LoadFrameClearState(reader);
         reader.LeaveSection();
     }

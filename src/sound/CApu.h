@@ -64,6 +64,8 @@ public:
     // counts it when no byte will be asked for without a register write.
     int64_t NextDmaRequestCycle() const;
     bool DmaRequested() const { return m_dmc.DmaRequested(); }
+    // The sample channel has bytes left to play ($4015 bit 4).
+    bool SamplePlaying() const { return m_dmc.IsPlaying(); }
     uint16_t DmaAddress() const { return m_dmc.DmaAddress(); }
     void CompleteDma(uint8_t value) { m_dmc.CompleteDma(value); }
 

@@ -217,6 +217,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, SampleDmaAbortTest,
                                          AbortCase{"FourCyclesBefore", 4, 0}),
                          [](const testing::TestParamInfo<AbortCase>& info) { return info.param.name; });
 
+// A sample switched off with its last byte still in the buffer and switched on again just
+// before the buffer empties: the byte it then asks for waits until the DMA unit sees the
+// channel on, the get cycle of the second APU cycle after the write, and takes 3 cycles.
+TEST(SampleDma, ByteAskedForBeforeTheSwitchOnArrivesWaitsForIt)
+{
+    for (const int64_t lead : {1, 2, 3}) {
+        SCOPED_TRACE(lead);
+        CAccurateBusRig rig;
+        StartSample(rig);
+        rig.ReadUntil(rig.Cycles() + 20);
+        const int64_t request = rig.Apu().NextEventCycle();
+        rig.ReadUntil(request - 40);
+        rig.Bus().Write(STATUS, 0x00);
+        rig.ReadUntil(request - lead);
+        const int64_t write = rig.Cycles();
+        rig.Bus().Write(STATUS, 0x10);
+        const int64_t seen = ((write - 1) | 1) + 4;
+        while (rig.Cycles() < seen) {
+            ASSERT_EQ(rig.CyclesOfRead(CAccurateBusRig::RAM), 1);
+        }
+        EXPECT_EQ(rig.CyclesOfRead(CAccurateBusRig::RAM), 1 + 3);
+    }
+}
+
 struct IrqCase {
     std::string name;
     uint8_t flags;
