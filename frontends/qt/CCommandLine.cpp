@@ -28,7 +28,9 @@ void Print(std::FILE* file, const QString& text)
 
 CCommandLine::CCommandLine()
 {
-    m_parser.setApplicationDescription(QStringLiteral("A small NES emulator: plays iNES cartridge images (mapper 0)."));
+    m_parser.setApplicationDescription(
+        QStringLiteral("A small NES emulator: plays iNES and NES 2.0 cartridge images (mapper 0;\n"
+                       "the accurate machine also plays the common bank-switching boards)."));
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                                           QStringLiteral("Print this usage and exit.")));
