@@ -82,7 +82,8 @@ private:
     void Write(uint16_t address, uint8_t value);
     void SampleNmi();
     // The decision for the next step, taken before an instruction's last cycle.
-    void Poll();
+    void Poll() { m_regs.interruptDue = InterruptPending(); }
+    bool InterruptPending() const;
     uint8_t ReadLast(uint16_t address);
     void WriteLast(uint16_t address, uint8_t value);
 
@@ -217,10 +218,9 @@ void CCycleCpu<TBus>::SampleNmi()
 
 // IRQ is a level, so sampling it here is the same as sampling it after every cycle.
 template <class TBus>
-void CCycleCpu<TBus>::Poll()
+bool CCycleCpu<TBus>::InterruptPending() const
 {
-    m_regs.interruptDue =
-        m_regs.nmiEdge || (m_pBus->IrqLine() && (m_regs.p & cycle_flags::I) == 0);
+    return m_regs.nmiEdge || (m_pBus->IrqLine() && (m_regs.p & cycle_flags::I) == 0);
 }
 
 template <class TBus>
@@ -603,8 +603,9 @@ uint8_t CCycleCpu<TBus>::Ror(uint8_t value)
 
 // Interrupts are polled before the offset is read. A taken branch then reads the next opcode
 // while it adds the offset; only when the target lies in another page does it poll again,
-// before the read that fixes the high byte. So a taken branch within the page delays an
-// interrupt that arrives during it by one instruction.
+// before the read that fixes the high byte, and an interrupt the first poll found stays due
+// even if its input has dropped since. So a taken branch within the page delays an interrupt
+// that arrives during it by one instruction.
 template <class TBus>
 template <uint8_t FLAG, bool SET>
 void CCycleCpu<TBus>::Branch()
@@ -616,7 +617,8 @@ void CCycleCpu<TBus>::Branch()
     Read(m_regs.pc);
     const uint16_t target = static_cast<uint16_t>(m_regs.pc + offset);
     if (((target ^ m_regs.pc) & 0xFF00) != 0) {
-        ReadLast(static_cast<uint16_t>((m_regs.pc & 0xFF00) | (target & 0x00FF)));
+        m_regs.interruptDue = m_regs.interruptDue || InterruptPending();
+        Read(static_cast<uint16_t>((m_regs.pc & 0xFF00) | (target & 0x00FF)));
     }
     m_regs.pc = target;
 }
