@@ -13,6 +13,9 @@ constexpr uint16_t JOYPAD1 = 0x4016;
 constexpr uint16_t JOYPAD2 = 0x4017;
 constexpr uint16_t OAM_DATA = 0x2004;
 constexpr int SPRITE_DMA_BYTES = 256;
+// The audio unit's and the joypads' registers, which the CPU's own address enables.
+constexpr uint16_t REGISTERS = 0x4000;
+constexpr uint16_t REGISTER_MASK = 0x001F;
 // How far ahead of the clock a sample DMA can be due: $4015 starting a sample asks for its
 // byte on the get cycle of the second APU cycle after the write.
 constexpr int64_t DMC_HALT_LEAD = 5;
@@ -282,15 +285,17 @@ void CAccurateBus::RunDma(uint16_t haltAddress)
             // The sample DMA's get, after its halt and dummy cycles, goes before the sprite
             // DMA's.
             if (dmcHalt != NO_DMC_DMA && m_nCycles >= dmcHalt + 2) {
-                FetchSample();
+                FetchSample(haltAddress);
                 dmcHalt = NO_DMC_DMA;
             } else if (spriteBytes < SPRITE_DMA_BYTES && !spriteByteHeld) {
-                spriteByte = ReadCycle(static_cast<uint16_t>(source + spriteBytes));
+                spriteByte = DmaRead(static_cast<uint16_t>(source + spriteBytes), haltAddress);
                 spriteByteHeld = true;
             } else {
                 RepeatRead(haltAddress);
             }
         } else if (spriteByteHeld) {
+            // The put drives the data bus as any write does.
+            m_nOpenBus = spriteByte;
             SyncPpuForAccess();
             m_pPpu->WriteRegister(OAM_DATA, spriteByte);
             EndCycle();
@@ -315,9 +320,26 @@ void CAccurateBus::RepeatRead(uint16_t address)
     }
 }
 
-void CAccurateBus::FetchSample()
+uint8_t CAccurateBus::DmaRead(uint16_t address, uint16_t haltAddress)
 {
-    const uint8_t value = ReadCycle(m_pApu->DmaAddress());
+    const bool registersActive = (haltAddress & ~REGISTER_MASK) == REGISTERS;
+    if ((address & ~REGISTER_MASK) == REGISTERS) {
+        if (!registersActive) {
+            EndCycle();
+            return m_nOpenBus;
+        }
+    } else if (registersActive) {
+        // The memory drives the data bus; a joypad's bits override it, and $4015 answers the
+        // DMA inside the chip, leaving the data bus to the memory.
+        ReadBus(address);
+        address = static_cast<uint16_t>(REGISTERS | (address & REGISTER_MASK));
+    }
+    return ReadCycle(address);
+}
+
+void CAccurateBus::FetchSample(uint16_t haltAddress)
+{
+    const uint8_t value = DmaRead(m_pApu->DmaAddress(), haltAddress);
     RunApuTo(m_nCycles);
     m_pApu->CompleteDma(value);
     CancelSampleDma();

@@ -101,6 +101,14 @@ public:
 private:
     uint8_t ReadCycle(uint16_t address)
     {
+        const uint8_t value = ReadBus(address);
+        EndCycle();
+        return value;
+    }
+
+    // A read's access without the clock: the device answers and the data bus takes its value.
+    uint8_t ReadBus(uint16_t address)
+    {
         uint8_t value;
         if (address < 0x2000) {
             value = m_ram[address & 0x07FF];
@@ -111,12 +119,10 @@ private:
             value = ReadIo(address);
             if (address == SOUND_STATUS_ADDRESS) {
                 // $4015 answers inside the CPU: the external data bus keeps its last value.
-                EndCycle();
                 return value;
             }
         }
         m_nOpenBus = value;
-        EndCycle();
         return value;
     }
 
@@ -166,7 +172,12 @@ private:
     void RunDma(uint16_t haltAddress);
     // A DMA cycle that repeats the halted CPU's read.
     void RepeatRead(uint16_t address);
-    void FetchSample();
+    // A DMA get. The registers at $4000-$401F answer only while the CPU's own address (the
+    // halted read's) lies there, and then for every address, by its low 5 bits: a get from
+    // $4000-$401F otherwise finds open bus, and a get elsewhere also reads the register, whose
+    // driven bits (a joypad's bits 0-4, all of $4015's) the DMA takes over the memory's.
+    uint8_t DmaRead(uint16_t address, uint16_t haltAddress);
+    void FetchSample(uint16_t haltAddress);
     // A sample DMA due to halt the CPU after its channel was switched off never halts it.
     void DropAbortedSampleDma();
     void CancelSampleDma();
