@@ -49,6 +49,7 @@ void CAccurateBus::PowerOn()
     m_nCycles = 0;
     m_nOpenBus = 0;
     m_nDmaEnd = -1;
+    m_nStatusReadCycle = -2;
     m_nDmcEnableCycle = 0;
     Reset();
 }
@@ -156,7 +157,9 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
         // The read falls before the cycle's own events: a frame interrupt rising in this
         // cycle is not seen, and not cleared.
         RunApuTo(m_nCycles);
-        const uint8_t value = static_cast<uint8_t>(m_pApu->ReadStatus() | (m_nOpenBus & SOUND_OPEN_BUS_BIT));
+        const uint8_t value = static_cast<uint8_t>(m_pApu->ReadStatus() | (CpuDataBus() & SOUND_OPEN_BUS_BIT));
+        m_nStatusReadCycle = m_nCycles;
+        m_nStatusValue = value;
         OnApuChanged();
         return value;
     }
@@ -258,6 +261,7 @@ void CAccurateBus::RunDma(uint16_t haltAddress)
         UpdateDmaDue();
         return;
     }
+    m_nCpuBusAtDma = CpuDataBus();
     // The first cycle halts the CPU in its read; every cycle that neither DMA uses for a get
     // or a put (a halt, dummy or alignment cycle) repeats that read.
     ReadCycle(haltAddress);
@@ -307,6 +311,14 @@ void CAccurateBus::RunDma(uint16_t haltAddress)
     }
     m_nDmaEnd = m_nCycles;
     UpdateDmaDue();
+}
+
+uint8_t CAccurateBus::CpuDataBus() const
+{
+    if (m_nCycles == m_nDmaEnd) {
+        return m_nCpuBusAtDma;
+    }
+    return m_nCycles - 1 == m_nStatusReadCycle ? m_nStatusValue : m_nOpenBus;
 }
 
 void CAccurateBus::RepeatRead(uint16_t address)
@@ -410,6 +422,7 @@ void CAccurateBus::LoadState(CStateReader& reader)
 {
     m_nCycles = static_cast<int64_t>(reader.Read64());
     m_nDmaEnd = -1;
+    m_nStatusReadCycle = -2;
     m_nOpenBus = reader.Read8();
     const uint16_t dma = reader.Read16();
     if (dma > 0xFF && dma != 0xFFFF) {

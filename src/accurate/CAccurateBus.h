@@ -172,6 +172,10 @@ private:
     void RunDma(uint16_t haltAddress);
     // A DMA cycle that repeats the halted CPU's read.
     void RepeatRead(uint16_t address);
+    // The CPU's internal data bus, where $4015 finds its bit 5: the value of the CPU's last
+    // access. It differs from the external data bus only right after a $4015 read (which
+    // stays inside) and right after a DMA (whose cycles reach only the external bus).
+    uint8_t CpuDataBus() const;
     // A DMA get. The registers at $4000-$401F answer only while the CPU's own address (the
     // halted read's) lies there, and then for every address, by its low 5 bits: a get from
     // $4000-$401F otherwise finds open bus, and a get elsewhere also reads the register, whose
@@ -217,6 +221,11 @@ private:
     uint8_t m_nStrobeValue = 0;
     // The cycle after the last DMA cycle: the halted read's own.
     int64_t m_nDmaEnd = -1;
+    // The CPU's internal data bus as the last DMA began.
+    uint8_t m_nCpuBusAtDma = 0;
+    // The last $4015 read: its cycle and value.
+    int64_t m_nStatusReadCycle = -2;
+    uint8_t m_nStatusValue = 0;
     // A sprite or sample DMA is waiting for the CPU's next read.
     bool m_bDmaDue = false;
 };

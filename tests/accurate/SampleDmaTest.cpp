@@ -241,6 +241,19 @@ TEST(SampleDma, ByteAskedForBeforeTheSwitchOnArrivesWaitsForIt)
     }
 }
 
+// $4015 bit 5 is the CPU's internal data bus, which the DMA's cycles do not reach: a status
+// read that a DMA held still shows the CPU's previous access, not the sample byte.
+TEST(SampleDma, HeldStatusReadKeepsTheCpusOwnBit5)
+{
+    CAccurateBusRig rig;
+    StartSample(rig);
+    const int64_t halt = NextHaltCycle(rig);
+    rig.ReadUntil(halt - 1);
+    rig.Bus().Write(CAccurateBusRig::RAM, 0x20);
+    EXPECT_EQ(rig.Bus().Read(STATUS) & 0x20, 0x20);
+    EXPECT_EQ(rig.Bus().Read(0x5000), 0x00) << "the sample byte stays on the external bus";
+}
+
 struct IrqCase {
     std::string name;
     uint8_t flags;
