@@ -13,6 +13,9 @@ constexpr uint16_t JOYPAD1 = 0x4016;
 constexpr uint16_t JOYPAD2 = 0x4017;
 constexpr uint16_t OAM_DATA = 0x2004;
 constexpr int SPRITE_DMA_BYTES = 256;
+// The cycles after the get of a sample's last byte within which the buffer emptying still
+// asks for a byte: until the next APU cycle has passed.
+constexpr int64_t LAST_BYTE_SETTLE = 3;
 // The audio unit's and the joypads' registers, which the CPU's own address enables.
 constexpr uint16_t REGISTERS = 0x4000;
 constexpr uint16_t REGISTER_MASK = 0x001F;
@@ -353,8 +356,17 @@ void CAccurateBus::FetchSample(uint16_t haltAddress)
 {
     const uint8_t value = DmaRead(m_pApu->DmaAddress(), haltAddress);
     RunApuTo(m_nCycles);
+    const bool playing = m_pApu->SamplePlaying();
     m_pApu->CompleteDma(value);
     CancelSampleDma();
+    const int64_t empty = m_pApu->NextBufferEmptyCycle();
+    if (playing && !m_pApu->SamplePlaying() && empty - (m_nCycles - 1) <= LAST_BYTE_SETTLE) {
+        // The sample's last byte leaves the buffer before the channel has settled that no
+        // byte follows: it asks for one all the same, and takes the request back a cycle
+        // later. The DMA halts the CPU for that one cycle, or not at all on a write cycle.
+        m_nDmcHaltCycle = empty + (empty & 1);
+        m_nDmcAbortCycle = m_nDmcHaltCycle + 1;
+    }
     OnApuChanged();
 }
 

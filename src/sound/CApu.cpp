@@ -146,6 +146,12 @@ int64_t CApu::NextDmaRequestCycle() const
     return toRequest == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toRequest;
 }
 
+int64_t CApu::NextBufferEmptyCycle() const
+{
+    const int32_t toEmpty = m_dmc.CyclesToEmptyBuffer();
+    return toEmpty == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toEmpty;
+}
+
 int64_t CApu::NextEventCycle() const
 {
     const int64_t request = NextDmaRequestCycle();

@@ -63,6 +63,8 @@ public:
     // The cycle at which the sample channel will next ask for a byte; never as NextEventCycle
     // counts it when no byte will be asked for without a register write.
     int64_t NextDmaRequestCycle() const;
+    // The cycle at which the sample buffer next empties; never as above when it is empty.
+    int64_t NextBufferEmptyCycle() const;
     bool DmaRequested() const { return m_dmc.DmaRequested(); }
     // The sample channel has bytes left to play ($4015 bit 4).
     bool SamplePlaying() const { return m_dmc.IsPlaying(); }

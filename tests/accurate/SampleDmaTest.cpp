@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "AccurateBusRig.h"
 
@@ -252,6 +253,50 @@ TEST(SampleDma, HeldStatusReadKeepsTheCpusOwnBit5)
     rig.Bus().Write(CAccurateBusRig::RAM, 0x20);
     EXPECT_EQ(rig.Bus().Read(STATUS) & 0x20, 0x20);
     EXPECT_EQ(rig.Bus().Read(0x5000), 0x00) << "the sample byte stays on the external bus";
+}
+
+// The cycles the CPU loses over the 40 reads after a $4015 write, made `phase` cycles into a
+// sweep, that starts a one-byte sample (looping or not) while the channel is idle.
+int64_t StallAfterOneByteStart(int64_t phase, bool loop)
+{
+    CAccurateBusRig rig;
+    rig.Bus().Write(0x4017, 0x40);
+    rig.Bus().Write(0x4010, loop ? 0x4F : 0x0F);
+    rig.Bus().Write(0x4013, 0x00);
+    rig.ReadUntil(1000 + phase);
+    rig.Bus().Write(STATUS, 0x10);
+    const int64_t start = rig.Cycles();
+    for (int i = 0; i < 40; ++i) {
+        rig.Bus().Read(CAccurateBusRig::RAM);
+    }
+    return rig.Cycles() - start - 40;
+}
+
+// When the one byte leaves the buffer in the APU cycle right after its get, a looping sample
+// fetches it again at once, and a sample that ends asks for a byte all the same and takes
+// the request back: the DMA halts the CPU for one cycle only. Later, the ended sample asks
+// for nothing.
+TEST(SampleDma, LastByteLeavingTheBufferAtOnceCostsOneHaltedCycle)
+{
+    std::vector<int64_t> looping;
+    std::vector<int64_t> ending;
+    for (int64_t phase = 0; phase < 432; ++phase) {
+        looping.push_back(StallAfterOneByteStart(phase, true));
+        ending.push_back(StallAfterOneByteStart(phase, false));
+    }
+    int oneCycleDmas = 0;
+    for (size_t i = 0; i < looping.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(ending[i] == 3 || ending[i] == 4);
+        if (ending[i] == 4) {
+            ++oneCycleDmas;
+            // The looping sample's reload follows its load in the same phases, and soonest:
+            // a write two cycles later leaves it none.
+            EXPECT_EQ(looping[i], 3 + 4);
+            EXPECT_EQ(looping[(i + 2) % looping.size()], 3);
+        }
+    }
+    EXPECT_EQ(oneCycleDmas, 2);
 }
 
 struct IrqCase {
