@@ -421,7 +421,10 @@ void CAccurateBus::LoadDmcLateState(CStateReader& reader)
     m_nDmcAbortCycle = static_cast<int64_t>(reader.Read64());
     m_nDmcEnableCycle = static_cast<int64_t>(reader.Read64());
     // Only a DMA under way is cut short, and a $4015 write reaches the DMA unit within a few
-    // cycles.
+    // cycles; with neither count negative the differences cannot overflow.
+    if (m_nCycles < 0) {
+        return;  // refused with the clock already
+    }
     if (m_nDmcAbortCycle != NO_DMC_DMA &&
         (m_nDmcHaltCycle == NO_DMC_DMA || m_nDmcAbortCycle < 0 || m_nDmcAbortCycle - m_nCycles > DMC_HALT_LEAD)) {
         reader.Reject("a sample DMA abort out of range");
