@@ -42,10 +42,28 @@ void CFrameIrq::RunSetsTo(int64_t now)
         }
         if (last) {
             m_nWindow += PERIOD;
+            SkipWindowsBefore(now);
             m_nNextSet = m_nWindow;
         } else {
             ++m_nNextSet;
         }
+    }
+}
+
+void CFrameIrq::SkipWindowsBefore(int64_t now)
+{
+    // Windows that end before now each leave the flag as their last cycle does.
+    const int64_t windows = (now - (m_nWindow + SET_CYCLES - 1)) / PERIOD;
+    if (windows <= 0) {
+        return;
+    }
+    const int64_t lastSkipped = m_nWindow + (windows - 1) * PERIOD;
+    m_nWindow += windows * PERIOD;
+    if (m_bInhibit) {
+        m_bFlag = false;
+    } else if (!m_bFlag) {
+        m_bFlag = true;
+        m_nRaised = lastSkipped;
     }
 }
 

@@ -52,6 +52,8 @@ public:
 private:
     // Raises the flag for the sequence's cycles up to now.
     void RunSetsTo(int64_t now);
+    // Moves past the whole windows that end before now at once, however many.
+    void SkipWindowsBefore(int64_t now);
 
     // The first of the three cycles of the window that holds m_nNextSet.
     int64_t m_nWindow = NEVER;
