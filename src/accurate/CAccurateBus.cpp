@@ -53,6 +53,7 @@ void CAccurateBus::PowerOn()
     m_nOpenBus = 0;
     m_nDmaEnd = -1;
     m_nStatusReadCycle = -2;
+    m_nJoypadReadCycle = -2;
     m_nDmcEnableCycle = 0;
     Reset();
 }
@@ -151,11 +152,9 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
     }
     switch (address) {
     case JOYPAD1:
-        LatchStrobe();
-        return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_pPort1->ReadBit());
+        return ReadJoypad(*m_pPort1, address);
     case JOYPAD2:
-        LatchStrobe();
-        return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_pPort2->ReadBit());
+        return ReadJoypad(*m_pPort2, address);
     case SOUND_STATUS_ADDRESS: {
         // The read falls before the cycle's own events: a frame interrupt rising in this
         // cycle is not seen, and not cleared.
@@ -198,6 +197,19 @@ void CAccurateBus::WriteIo(uint16_t address, uint8_t value)
         }
         break;
     }
+}
+
+uint8_t CAccurateBus::ReadJoypad(CControllerPort& port, uint16_t address)
+{
+    LatchStrobe();
+    // A port's output enable held over consecutive cycles (as DMA cycles repeating a read
+    // hold it) is one read: the port is clocked once and shows the same bit throughout.
+    if (m_nJoypadReadCycle != m_nCycles - 1 || m_nJoypadAddress != address) {
+        m_nJoypadBit = port.ReadBit();
+    }
+    m_nJoypadReadCycle = m_nCycles;
+    m_nJoypadAddress = address;
+    return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_nJoypadBit);
 }
 
 void CAccurateBus::LatchStrobe()
@@ -266,7 +278,8 @@ void CAccurateBus::RunDma(uint16_t haltAddress)
     }
     m_nCpuBusAtDma = CpuDataBus();
     // The first cycle halts the CPU in its read; every cycle that neither DMA uses for a get
-    // or a put (a halt, dummy or alignment cycle) repeats that read.
+    // or a put (a halt, dummy or alignment cycle) repeats that read, which each device but a
+    // joypad (see ReadJoypad) sees as one more.
     ReadCycle(haltAddress);
     int64_t dmcHalt = DmcHaltDue() ? m_nCycles - 1 : NO_DMC_DMA;
     const uint16_t source = static_cast<uint16_t>(m_nDmaPage << 8);
@@ -298,7 +311,7 @@ void CAccurateBus::RunDma(uint16_t haltAddress)
                 spriteByte = DmaRead(static_cast<uint16_t>(source + spriteBytes), haltAddress);
                 spriteByteHeld = true;
             } else {
-                RepeatRead(haltAddress);
+                ReadCycle(haltAddress);
             }
         } else if (spriteByteHeld) {
             // The put drives the data bus as any write does.
@@ -309,7 +322,7 @@ void CAccurateBus::RunDma(uint16_t haltAddress)
             spriteByteHeld = false;
             ++spriteBytes;
         } else {
-            RepeatRead(haltAddress);
+            ReadCycle(haltAddress);
         }
     }
     m_nDmaEnd = m_nCycles;
@@ -322,17 +335,6 @@ uint8_t CAccurateBus::CpuDataBus() const
         return m_nCpuBusAtDma;
     }
     return m_nCycles - 1 == m_nStatusReadCycle ? m_nStatusValue : m_nOpenBus;
-}
-
-void CAccurateBus::RepeatRead(uint16_t address)
-{
-    // A joypad's output enable stays asserted over consecutive reads of its port, so it is
-    // clocked once; every other device (the picture unit's $2007 among them) sees each cycle.
-    if (address == JOYPAD1 || address == JOYPAD2) {
-        IdleCycle();
-    } else {
-        ReadCycle(address);
-    }
 }
 
 uint8_t CAccurateBus::DmaRead(uint16_t address, uint16_t haltAddress)
@@ -438,6 +440,7 @@ void CAccurateBus::LoadState(CStateReader& reader)
     m_nCycles = static_cast<int64_t>(reader.Read64());
     m_nDmaEnd = -1;
     m_nStatusReadCycle = -2;
+    m_nJoypadReadCycle = -2;
     m_nOpenBus = reader.Read8();
     const uint16_t dma = reader.Read16();
     if (dma > 0xFF && dma != 0xFFFF) {

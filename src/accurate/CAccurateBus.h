@@ -140,6 +140,7 @@ private:
     uint8_t ReadIo(uint16_t address);
     void WriteIo(uint16_t address, uint8_t value);
     void WriteCartridge(uint16_t address, uint8_t value);
+    uint8_t ReadJoypad(CControllerPort& port, uint16_t address);
     // A $4016 write reaches the controllers' strobe once its get-to-put edge has passed.
     void LatchStrobe();
     // $4000-$4013, $4015 and $4017.
@@ -160,8 +161,6 @@ private:
     // DMA reads on the first half of an APU cycle: the odd CPU cycles, as the audio unit counts.
     bool IsGetCycle() const { return (m_nCycles & 1) != 0; }
     bool DmcHaltDue() const { return m_nCycles >= m_nDmcHaltCycle; }
-    // A cycle that makes no new access: the halted CPU's read held on the bus.
-    void IdleCycle() { EndCycle(); }
     // Sprite DMA halts the CPU at its next read, sample DMA at its first read from
     // m_nDmcHaltCycle on (halting at once when sprite DMA holds the CPU). Sprite DMA then makes
     // an alignment cycle when the next is not a get cycle, and 256 gets and puts to $2004:
@@ -170,8 +169,6 @@ private:
     // get, which costs sprite DMA an alignment cycle, so a sample byte fetched during sprite
     // DMA usually costs 2 cycles.
     void RunDma(uint16_t haltAddress);
-    // A DMA cycle that repeats the halted CPU's read.
-    void RepeatRead(uint16_t address);
     // The CPU's internal data bus, where $4015 finds its bit 5: the value of the CPU's last
     // access. It differs from the external data bus only right after a $4015 read (which
     // stays inside) and right after a DMA (whose cycles reach only the external bus).
@@ -226,6 +223,10 @@ private:
     // The last $4015 read: its cycle and value.
     int64_t m_nStatusReadCycle = -2;
     uint8_t m_nStatusValue = 0;
+    // The last joypad read: its cycle, its port's address and the bit it gave.
+    int64_t m_nJoypadReadCycle = -2;
+    uint16_t m_nJoypadAddress = 0;
+    uint8_t m_nJoypadBit = 0;
     // A sprite or sample DMA is waiting for the CPU's next read.
     bool m_bDmaDue = false;
 };

@@ -90,6 +90,7 @@ uint8_t ReadAfterQuickStrobe(bool firstOnGetCycle)
     CAccurateBus& bus = rig.Bus();
     for (int i = 0; i < 9; ++i) {
         bus.Read(0x4016);
+        bus.Read(0x0000);  // reads of a port in consecutive cycles would be one read
     }
     if (((bus.Cycles() & 1) != 0) != firstOnGetCycle) {
         bus.Read(0x0000);

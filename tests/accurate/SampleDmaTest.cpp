@@ -144,6 +144,34 @@ TEST(SampleDma, StalledControllerReadClocksTheShiftRegisterTwice)
     }
 }
 
+// A stalled $4016 read whose sample byte sits at an address ending in $16 keeps joypad 1's
+// output enable asserted from the halt through the get to the CPU's own read: one read, so
+// the CPU sees A; at other addresses the get breaks it and the CPU's read clocks again.
+TEST(SampleDma, GetAtAJoypadMirrorContinuesAStalledJoypadRead)
+{
+    for (const bool mirror : {false, true}) {
+        SCOPED_TRACE(mirror);
+        CAccurateBusRig rig;
+        rig.Pad1().SetPadButtons(0x02);  // B only
+        rig.Bus().Write(JOYPAD1, 1);
+        rig.Bus().Write(JOYPAD1, 0);
+        StartSample(rig);
+        const uint16_t wanted = mirror ? 0x16 : 0x15;
+        int64_t request = 0;
+        for (;;) {
+            rig.ReadUntil(rig.Cycles() + 1);
+            request = rig.Apu().NextEventCycle();
+            if ((rig.Apu().DmaAddress() & 0x1F) == wanted && request - rig.Cycles() > 30) {
+                break;
+            }
+        }
+        rig.ReadUntil(request + (request & 1));
+        EXPECT_EQ(rig.Bus().Read(JOYPAD1) & 0x01, mirror ? 0 : 1);
+        rig.Bus().Read(CAccurateBusRig::RAM);
+        EXPECT_EQ(rig.Bus().Read(JOYPAD1) & 0x01, mirror ? 1 : 0);
+    }
+}
+
 // The halt, dummy and alignment cycles each read $2007 again: a stalled read lands three
 // bytes further on.
 TEST(SampleDma, StalledPpuDataReadReadsOncePerHaltedCycle)
