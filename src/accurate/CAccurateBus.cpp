@@ -137,16 +137,19 @@ void CAccurateBus::UpdateNextEvent()
 uint8_t CAccurateBus::ReadIo(uint16_t address)
 {
     if (address < 0x4000) {
-        if ((address & 7) == PPU_STATUS && m_pBoard->IrqClocksLeft() == 0) {
+        if ((address & 7) == PPU_STATUS) {
             // A CPU polling $2002 need not run the picture unit while no status bit can change
-            // (and no board is counting A12 rises towards an interrupt).
-            const uint8_t value = m_pPpu->ReadStatusAhead(m_nCycles * DOTS_PER_CYCLE + ACCESS_DOT);
-            OnPpuChanged();
-            return value;
+            // before the next event (a board's A12 interrupt among them), nor look at the
+            // events again after a read that moved none of them.
+            const CDotPpu::StatusRead read = m_pPpu->ReadStatusAhead(m_nCycles * DOTS_PER_CYCLE + ACCESS_DOT);
+            if (read.outputsChanged) {
+                OnPpuChanged();
+            }
+            return read.value;
         }
         SyncPpuForAccess();
         const uint8_t value = m_pPpu->ReadRegister(address & 0x2007);
-        // A read of $2002 may take back the NMI output.
+        // A $2007 read may move A12 towards a board's interrupt.
         OnPpuChanged();
         return value;
     }

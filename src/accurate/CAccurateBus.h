@@ -61,8 +61,14 @@ public:
     bool NmiLine() const { return m_bNmi; }
     // The read just made waited for a DMA.
     bool LastReadHalted() const { return m_nDmaEnd == m_nCycles - 1; }
-    // The audio unit's interrupts and the board's.
-    bool IrqLine() const { return m_pApu->IrqLine(m_nCycles) || m_pBoard->IrqLine(); }
+    // The audio unit's interrupts and the board's. The CPU polls the line after its
+    // second-to-last cycle and takes the board's output as it stood one dot into that cycle,
+    // as M2 rises: an A12 rise on the cycle's first dot interrupts at once, a later one a
+    // cycle later.
+    bool IrqLine() const
+    {
+        return m_pApu->IrqLine(m_nCycles) || m_pBoard->IrqLineAt(m_nCycles * DOTS_PER_CYCLE - IRQ_SAMPLE_LAG);
+    }
 
     // What a read of RAM or cartridge memory would give, without a cycle or any side effect;
     // the registers in between answer 0.
@@ -186,6 +192,8 @@ private:
     static constexpr uint16_t SOUND_STATUS_ADDRESS = 0x4015;
     // Which of a CPU cycle's three dots a register access falls after.
     static constexpr int ACCESS_DOT = 0;
+    // How far before the end of the cycle just run the CPU samples a board's interrupt.
+    static constexpr int IRQ_SAMPLE_LAG = 2;
 
     std::array<uint8_t, 0x800> m_ram = {};
     CDotPpu* m_pPpu = nullptr;

@@ -11,6 +11,7 @@ void CBoard::SaveState(CStateWriter& writer) const
 {
     writer.BeginSection(STATE_TAG);
     writer.WriteFlag(m_bIrq);
+    writer.Write64(static_cast<uint64_t>(m_nIrqDot));
     SaveRegisters(writer);
     writer.EndSection();
 }
@@ -19,6 +20,7 @@ void CBoard::LoadState(CStateReader& reader)
 {
     reader.EnterSection(STATE_TAG);
     m_bIrq = reader.ReadFlag();
+    m_nIrqDot = static_cast<int64_t>(reader.Read64());
     LoadRegisters(reader);
     reader.LeaveSection();
     UpdateBanks();

@@ -51,6 +51,9 @@ public:
     virtual bool HasRegisters() const { return true; }
 
     bool IrqLine() const { return m_bIrq; }
+    // The interrupt output as an access at picture-unit dot count `dot` sees it: raised by a
+    // dot, it shows from the next one on.
+    bool IrqLineAt(int64_t dot) const { return m_bIrq && dot > m_nIrqDot; }
     // For a board whose interrupt follows the picture unit's A12: how many more counted A12
     // rises raise it (1: the next one), or 0 when none can.
     virtual int IrqClocksLeft() const { return 0; }
@@ -83,7 +86,13 @@ protected:
     void SetMirroring(Mirroring mirroring);
     int PrgBanks8() const { return static_cast<int>(m_memory.prgRom.size() / PRG_PAGE); }
     int PrgBanks16() const { return std::max(1, PrgBanks8() / 2); }
-    void SetIrq(bool on) { m_bIrq = on; }
+    // Raises the interrupt output as picture-unit dot `dot` runs.
+    void RaiseIrq(int64_t dot)
+    {
+        m_bIrq = true;
+        m_nIrqDot = dot;
+    }
+    void ClearIrq() { m_bIrq = false; }
 
     CBoardMemory m_memory;
     CCpuBanks m_cpuBanks;
@@ -91,6 +100,7 @@ protected:
 
 private:
     bool m_bIrq = false;
+    int64_t m_nIrqDot = 0;
 };
 
 // The copy that staging needs, written once for every board.

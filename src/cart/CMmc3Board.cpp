@@ -27,7 +27,7 @@ void CMmc3Board::PowerOn()
     m_irqLatch = m_irqCounter = 0;
     m_bIrqReload = m_bIrqEnabled = false;
     m_nA12FallDot = 0;
-    SetIrq(false);
+    ClearIrq();
     UpdateBanks();
 }
 
@@ -58,7 +58,7 @@ void CMmc3Board::WriteRegister(uint16_t address, uint8_t value, int64_t /*cycle*
         return;
     case 0xE000:
         m_bIrqEnabled = false;
-        SetIrq(false);
+        ClearIrq();
         return;
     default:
         m_bIrqEnabled = true;
@@ -83,11 +83,11 @@ int CMmc3Board::IrqClocksLeft() const
 void CMmc3Board::OnA12Rise(int64_t dot)
 {
     if (dot - m_nA12FallDot >= A12_LOW_DOTS) {
-        ClockCounter();
+        ClockCounter(dot);
     }
 }
 
-void CMmc3Board::ClockCounter()
+void CMmc3Board::ClockCounter(int64_t dot)
 {
     const bool reloaded = m_irqCounter == 0 || m_bIrqReload;
     const bool counted = !reloaded || m_bIrqReload;
@@ -95,7 +95,7 @@ void CMmc3Board::ClockCounter()
     m_bIrqReload = false;
     const bool earlier = m_memory.submapper == EARLIER_REVISION;
     if (m_irqCounter == 0 && m_bIrqEnabled && (!earlier || counted)) {
-        SetIrq(true);
+        RaiseIrq(dot);
     }
 }
 

@@ -28,7 +28,7 @@ protected:
     void UpdateBanks() override;
 
 private:
-    void ClockCounter();
+    void ClockCounter(int64_t dot);
     void MapPrg();
     void MapChr();
 

@@ -22,6 +22,7 @@ constexpr uint8_t MASK_SPRITES_LEFT = 0x04;
 constexpr uint8_t MASK_BACKGROUND = 0x08;
 constexpr uint8_t MASK_SPRITES = 0x10;
 constexpr uint8_t MASK_RENDERING = MASK_BACKGROUND | MASK_SPRITES;
+constexpr uint8_t MASK_LEFT_COLUMNS = MASK_BACKGROUND_LEFT | MASK_SPRITES_LEFT;
 constexpr uint8_t STATUS_VBLANK = 0x80;
 constexpr uint8_t STATUS_SPRITE_ZERO_HIT = 0x40;
 constexpr uint8_t STATUS_OVERFLOW = 0x20;
@@ -39,6 +40,11 @@ constexpr int TILES = 32;
 constexpr int SPRITE_SLOTS = 8;
 constexpr int FIRST_SPRITE_DOT = 257;
 constexpr int FIRST_PREFETCH_DOT = 321;
+// Sprite slot 0's pattern bytes, fetched by dots 257-264, are in the sprite buffer from this dot.
+constexpr int SPRITE_ZERO_DRAWN_DOT = 265;
+// 8x16 sprites fetch from both pattern tables: every other slot's fetch can give a counted A12
+// rise after the slot before kept A12 low.
+constexpr int TALL_SPRITE_A12_RISES = 4;
 constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
@@ -71,6 +77,7 @@ void CDotPpu::PowerOn()
     m_oamAddress = 0;
     m_bus = 0;
     std::fill(std::begin(m_busRefresh), std::end(m_busRefresh), 0);
+    m_nBusOldest = 0;
     m_scroll.SetV(0);
     m_background = CBackgroundPipeline();
     m_evaluator = CSpriteEvaluator();
@@ -787,18 +794,22 @@ uint8_t CDotPpu::ReadStatus(int64_t dot)
     return value;
 }
 
-uint8_t CDotPpu::ReadStatusAhead(int64_t dot)
+CDotPpu::StatusRead CDotPpu::ReadStatusAhead(int64_t dot)
 {
-    // A forecast stays good while the unit runs on: only register accesses change what it
-    // rests on, and they forget it.
-    if (dot >= m_nSteadyUntil && m_nSteadyFrom != m_nDot) {
-        m_nSteadyFrom = m_nDot;
-        m_nSteadyUntil = StatusChangeDot();
-    }
     if (dot >= m_nSteadyUntil) {
-        RunTo(dot);
+        // A forecast stays good while the unit runs on: only register accesses change what it
+        // rests on, and they forget it.
+        if (m_nSteadyFrom != m_nDot) {
+            m_nSteadyFrom = m_nDot;
+            m_nSteadyUntil = StatusChangeDot();
+        }
+        if (dot >= m_nSteadyUntil) {
+            RunTo(dot);
+            return {ReadStatus(dot), true};
+        }
     }
-    return ReadStatus(dot);
+    const bool changes = (m_status & STATUS_VBLANK) || m_nDot < m_nNmiUntilDot;
+    return {ReadStatus(dot), changes};
 }
 
 // The earliest master dot, from Dot() on, at which a status bit may change while the registers
@@ -820,20 +831,12 @@ int64_t CDotPpu::StatusChangeDot()
     if (m_oamAddress != 0) {
         return m_nDot;
     }
-    // The first line still to draw and the first still to evaluate.
-    const int drawLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > FIRST_SPRITE_DOT ? 1 : 0) : 0;
-    const int evaluateLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > EVALUATION_END_DOT ? 1 : 0) : 0;
     if (hitPossible) {
-        if (m_nLine < HEIGHT && m_bSpriteZeroNext) {
-            until = std::min(until, m_nDot + DotsUntilLine(drawLine));
-        }
-        const int top = m_oam[0] + 1;
-        const int line = std::max(top, drawLine);
-        if (line < top + SpriteHeight() && line < HEIGHT) {
-            until = std::min(until, m_nDot + DotsUntilLine(line));
-        }
+        until = std::min(until, SpriteZeroHitDot());
     }
     if (overflowPossible) {
+        // The first line still to evaluate.
+        const int evaluateLine = m_nLine < HEIGHT ? m_nLine + (m_nLineDot > EVALUATION_END_DOT ? 1 : 0) : 0;
         if (m_bCrowdStale) {
             CountCrowdedLines();
         }
@@ -843,6 +846,47 @@ int64_t CDotPpu::StatusChangeDot()
         }
     }
     return until;
+}
+
+// The earliest master dot, from Dot() on, that may draw a sprite-0 hit with rendering on and the
+// registers left alone: a dot drawing one of sprite 0's opaque pixels in the sprite buffer's
+// line, then one within sprite 0's OAM columns on a later line its y byte covers. Neither the
+// last column nor a clipped left column can hit.
+int64_t CDotPpu::SpriteZeroHitDot() const
+{
+    const bool leftShown = (m_mask & MASK_LEFT_COLUMNS) == MASK_LEFT_COLUMNS;
+    const int left = leftShown ? 0 : 8;
+    const int right = WIDTH - 2;
+    const int bufferFirst = std::max(m_sprites.SpriteZeroFirst(), left);
+    const int bufferLast = std::min(m_sprites.SpriteZeroLast(), right);
+    int64_t hit = NEVER_DOT;
+    // The first line whose sprites are still to be evaluated and fetched.
+    int oamLine = 0;
+    if (m_nLine < HEIGHT && m_nLineDot <= FIRST_SPRITE_DOT) {
+        // The buffer holds this line's sprites; a pixel x is drawn by dot x + 1.
+        if (bufferFirst <= bufferLast && m_nLineDot <= bufferLast + 1) {
+            hit = m_nLineDot >= bufferFirst + 1 ? m_nDot : m_nDot + DotsUntil(m_nLine, bufferFirst + 1);
+        }
+        oamLine = m_nLine + 1;
+    } else if (m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE) {
+        // Past dot 257 the buffer fills with the next line's sprites, sprite 0 first.
+        const int line = m_nLine == PRE_RENDER_LINE ? 0 : m_nLine + 1;
+        if (line < HEIGHT && m_bSpriteZeroNext && m_nLineDot < SPRITE_ZERO_DRAWN_DOT) {
+            hit = m_nDot + SPRITE_ZERO_DRAWN_DOT - m_nLineDot;
+        } else if (line < HEIGHT && bufferFirst <= bufferLast) {
+            hit = m_nDot + DotsUntil(line, bufferFirst + 1);
+        }
+        oamLine = line + 1;
+    }
+    const int x = m_oam[3];
+    const int first = std::max(x, left);
+    const int last = std::min(x + 7, right);
+    const int top = m_oam[0] + 1;
+    const int line = std::max(top, oamLine);
+    if (first <= last && line < top + SpriteHeight() && line < HEIGHT) {
+        hit = std::min(hit, m_nDot + DotsUntil(line, first + 1));
+    }
+    return hit;
 }
 
 // Dots until the line starts, or none when the unit is already in it.
@@ -956,11 +1000,17 @@ void CDotPpu::DriveBus(uint8_t value, uint8_t driven, int64_t dot)
             m_busRefresh[bit] = dot;
         }
     }
+    if (driven == 0xFF) {
+        m_nBusOldest = dot;
+    }
 }
 
 uint8_t CDotPpu::DecayedBus(int64_t dot) const
 {
     uint8_t value = m_bus;
+    if (dot - m_nBusOldest < BUS_DECAY_DOTS) {
+        return value;
+    }
     for (int bit = 0; bit < 8; ++bit) {
         if (dot - m_busRefresh[bit] >= BUS_DECAY_DOTS) {
             value &= static_cast<uint8_t>(~(1 << bit));
@@ -1003,10 +1053,14 @@ int64_t CDotPpu::NextA12RiseDot(int clocks) const
     if (!RenderingEnabled()) {
         return NEVER_DOT;
     }
-    // With at most one counted rise a line, the clocks-th cannot come before the start of the
-    // line clocks - 1 lines on (a dot earlier should an odd frame skip one): look again there.
-    if (clocks > 1) {
-        return m_nDot + LINE_DOTS - m_nLineDot + static_cast<int64_t>(clocks - 2) * LINE_DOTS - 1;
+    // Past the rises this line can still give, look again at the start of the line the
+    // clocks-th can first come on. Only a first background fetch from $1000 gives the extra
+    // rise of a line that starts with A12 held low.
+    const int perLine = (m_control & CONTROL_TALL_SPRITES) ? TALL_SPRITE_A12_RISES : 1;
+    const int extra = (m_control & CONTROL_BACKGROUND_TABLE) ? 1 : 0;
+    const int later = clocks - perLine - extra;
+    if (later > 0) {
+        return m_nDot + DotsUntil(LineOfA12Rise(later, perLine, extra), 0);
     }
     // Background fetches from the $1000 half raise A12 all along the line: follow every dot.
     if (m_control & CONTROL_BACKGROUND_TABLE) {
@@ -1018,6 +1072,30 @@ int64_t CDotPpu::NextA12RiseDot(int clocks) const
     }
     const int next = m_nLine + 1 < HEIGHT ? m_nLine + 1 : m_nLine == PRE_RENDER_LINE ? 0 : PRE_RENDER_LINE;
     return m_nDot + DotsUntil(next, FIRST_SPRITE_DOT);
+}
+
+int CDotPpu::LineOfA12Rise(int rises, int perLine, int preRenderExtra) const
+{
+    int line = m_nLine == PRE_RENDER_LINE ? 0 : m_nLine + 1;
+    for (;;) {
+        if (line == PRE_RENDER_LINE) {
+            if (rises <= perLine + preRenderExtra) {
+                return line;
+            }
+            rises -= perLine + preRenderExtra;
+            line = 0;
+        } else if (line >= HEIGHT) {
+            // Lines 240-260 fetch nothing.
+            line = PRE_RENDER_LINE;
+        } else {
+            const int lines = (rises + perLine - 1) / perLine;
+            if (line + lines <= HEIGHT) {
+                return line + lines - 1;
+            }
+            rises -= (HEIGHT - line) * perLine;
+            line = HEIGHT;
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1086,6 +1164,7 @@ bool CDotPpu::LoadState(CStateReader& reader)
     for (int64_t& refresh : m_busRefresh) {
         refresh = static_cast<int64_t>(reader.Read64());
     }
+    m_nBusOldest = *std::min_element(std::begin(m_busRefresh), std::end(m_busRefresh));
     m_bResetSignal = reader.ReadFlag();
     m_bVBlankSuppressed = reader.ReadFlag();
     m_nNmiFromDot = static_cast<int64_t>(reader.Read64());

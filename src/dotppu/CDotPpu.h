@@ -57,12 +57,19 @@ public:
     // before the NMI output rises at S+3; later reads clear it as usual. A sprite-0 hit on
     // pixel x (drawn by the line's dot x+1) is raised by dot x+2.
     uint8_t ReadRegister(uint16_t address);
+    // A $2002 read made ahead: the value, and whether NmiLine() or NextEventDot() may have
+    // changed with it (the unit ran, or the read cleared the vertical-blank flag or cut the NMI
+    // output's hold short).
+    struct StatusRead {
+        uint8_t value;
+        bool outputsChanged;
+    };
     // A $2002 read at master dot `dot` (>= Dot()) with the same result and effects as running
     // the unit there first and reading, but without running it while no status bit can change
     // before that dot (no vertical-blank edge, sprite-0 hit or overflow can come yet): a CPU
     // polling $2002 leaves the unit behind to catch up whole lines at a time. `dot` must not
     // pass NextEventDot().
-    uint8_t ReadStatusAhead(int64_t dot);
+    StatusRead ReadStatusAhead(int64_t dot);
     void WriteRegister(uint16_t address, uint8_t value);
 
     // The NMI output: the vertical-blank flag and NMI enable ($2000 bit 7) both set. When
@@ -73,11 +80,14 @@ public:
     // The next master dot at which the NMI output changes or a picture completes without any
     // register access.
     int64_t NextEventDot() const;
-    // For a board whose interrupt comes at its clocks-th next counted rise of address line A12:
-    // no later than the master dot of that rise, on the rule that fetches give at most one
-    // counted rise a line, or than a second $2006 write's copy into v (NEVER_DOT while
-    // rendering is off and no copy is due: then only register accesses move A12, and those
-    // catch the unit up anyway).
+    // For a board whose interrupt comes at its clocks-th next counted rise of address line A12
+    // (a rise after A12 was low for at least 10 dots, so the short falls between fetches do
+    // not count): no later than the master dot of that rise, or than a second $2006 write's
+    // copy into v (NEVER_DOT while rendering is off and no copy is due: then only register
+    // accesses move A12, and those catch the unit up anyway). Between those falls a line's
+    // fetches give at most one counted rise, four with 8x16 sprites from both tables, and with
+    // the background from $1000 one more on a line that starts after A12 was held low (the
+    // pre-render line after vertical blank, or a line on which rendering was turned on).
     int64_t NextA12RiseDot(int clocks) const;
     static constexpr int64_t NEVER_DOT = INT64_MAX;
 
@@ -100,6 +110,10 @@ private:
     // A loaded state's event dots lie where the unit itself could have put them.
     bool EventsFitClock() const;
     int64_t DotsUntil(int line, int lineDot) const;
+    // The first line on which the `rises`-th counted A12 rise after the current line can come,
+    // with `perLine` counted rises at most on a line and `preRenderExtra` more on the
+    // pre-render line.
+    int LineOfA12Rise(int rises, int perLine, int preRenderExtra) const;
     int SpriteHeight() const;
 
     void RunIdle(int64_t target);
@@ -151,6 +165,7 @@ private:
     void WriteMemory(uint16_t address, uint8_t value);
     uint8_t ReadStatus(int64_t dot);
     int64_t StatusChangeDot();
+    int64_t SpriteZeroHitDot() const;
     int64_t DotsUntilLine(int line) const;
     void CountCrowdedLines();
     // Forgets the forecast of the status bits after a change the forecast depends on.
@@ -186,8 +201,10 @@ private:
     uint8_t m_oamAddress = 0;
     uint8_t m_readBuffer = 0;
     uint8_t m_bus = 0;
-    // When each bit of the data latch was last driven.
+    // When each bit of the data latch was last driven, and a dot no later than the oldest of
+    // them (the last time all eight were driven), so most reads skip the per-bit decay.
     int64_t m_busRefresh[8] = {};
+    int64_t m_nBusOldest = 0;
     // After power-on or reset until the pre-render line: writes to $2000/$2001/$2005/$2006 are lost.
     bool m_bResetSignal = false;
     // A $2002 read just before the flag's dot keeps vertical blank from being flagged.

@@ -1,5 +1,6 @@
 #include "dotppu/CSpriteLine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "state/CStateReader.h"
@@ -16,6 +17,8 @@ void CSpriteLine::Clear()
 {
     std::memset(m_pixels, 0, sizeof m_pixels);
     m_nTiles = 0;
+    m_nZeroFirst = WIDTH;
+    m_nZeroLast = -1;
 }
 
 void CSpriteLine::Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x,
@@ -32,6 +35,10 @@ void CSpriteLine::Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attribut
         if (colour != 0 && (pixel & 0x03) == 0) {
             pixel = colour | extra;
             m_nTiles |= 1u << ((x + i) >> 3);
+            if (spriteZero) {
+                m_nZeroFirst = std::min(m_nZeroFirst, x + i);
+                m_nZeroLast = x + i;
+            }
         }
     }
 }
@@ -45,12 +52,18 @@ void CSpriteLine::LoadState(CStateReader& reader)
 {
     reader.ReadBytes(m_pixels);
     m_nTiles = 0;
+    m_nZeroFirst = WIDTH;
+    m_nZeroLast = -1;
     for (int x = 0; x < WIDTH; ++x) {
         if (m_pixels[x] & ~PIXEL_BITS) {
             reader.Reject("a sprite pixel with unknown bits");
         }
         if (m_pixels[x] & 0x03) {
             m_nTiles |= 1u << (x >> 3);
+        }
+        if ((m_pixels[x] & 0x03) && (m_pixels[x] & SPRITE_ZERO)) {
+            m_nZeroFirst = std::min(m_nZeroFirst, x);
+            m_nZeroLast = x;
         }
     }
 }

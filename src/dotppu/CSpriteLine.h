@@ -21,6 +21,9 @@ public:
     uint8_t Pixel(int x) const { return m_pixels[x]; }
     // Whether any opaque sprite pixel lies in the eight columns of tile column `tile`.
     bool TileHasSprites(int tile) const { return (m_nTiles >> tile) & 1; }
+    // The first and last columns of sprite 0's opaque pixels; first > last when it has none.
+    int SpriteZeroFirst() const { return m_nZeroFirst; }
+    int SpriteZeroLast() const { return m_nZeroLast; }
 
     void SaveState(CStateWriter& writer) const;
     void LoadState(CStateReader& reader);
@@ -28,4 +31,6 @@ public:
 private:
     uint8_t m_pixels[WIDTH] = {};
     uint32_t m_nTiles = 0;
+    int m_nZeroFirst = WIDTH;
+    int m_nZeroLast = -1;
 };

@@ -6,8 +6,8 @@ namespace {
 
 constexpr uint8_t MMC3 = 0x40;
 
-// Sets the MMC3's counter to interrupt after `lines` clocks, then turns rendering on with
-// $2000 = control, in vertical blank.
+// With $2000 = control and rendering on for a frame, sets the MMC3's counter in vertical blank
+// to interrupt after `lines` clocks.
 void Arm(CAccurateBusRig& rig, uint8_t control, uint8_t lines)
 {
     CAccurateBus& bus = rig.Bus();
@@ -15,16 +15,18 @@ void Arm(CAccurateBusRig& rig, uint8_t control, uint8_t lines)
     // cycle, no dot skipped with rendering off), past the picture unit's reset time.
     bus.Write(0x4017, 0x40);
     rig.ReadUntil((2 * CDotPpu::LINES + 245) * CDotPpu::LINE_DOTS / 3);
-    // Every sprite below the picture: the fetches take the empty slots' tile $FF.
+    // Every sprite below the picture, and a frame's evaluation to leave secondary OAM as it
+    // stands on the pre-render line: the empty slots' fetches take tile $FF.
     bus.Write(0x2003, 0);
     for (int i = 0; i < 256; ++i) {
         bus.Write(0x2004, 0xFF);
     }
     bus.Write(0x2000, control);
+    bus.Write(0x2001, 0x18);
+    rig.ReadUntil(rig.Cycles() + CDotPpu::LINES * CDotPpu::LINE_DOTS / 3);
     bus.Write(0xC000, lines);
     bus.Write(0xC001, 0);
     bus.Write(0xE001, 0);
-    bus.Write(0x2001, 0x18);
 }
 
 // How a run reaches the interrupt: reading RAM, which leaves the picture unit lazy; polling
@@ -57,8 +59,9 @@ int64_t FirstIrqCycle(CAccurateBusRig& rig, Access access, uint8_t control)
 struct Case {
     const char* name;
     uint8_t control;
-    // Where the interrupt's rise is documented: set for the 8x8 cases.
-    bool checkDot;
+    // The A12 rise that interrupts.
+    int riseLine;
+    int riseDot;
 };
 
 class Mmc3Irq : public testing::TestWithParam<Case> {};
@@ -79,20 +82,24 @@ TEST_P(Mmc3Irq, ComesOnTheCycleOfItsA12RiseWithoutRegisterAccesses)
     ASSERT_GT(syncedCycle, 0);
     EXPECT_EQ(lazyCycle, syncedCycle);
     EXPECT_EQ(pollingCycle, syncedCycle);
-    // The 17th counted rise after the reload, the pre-render line's being the first: line 15's
-    // sprite fetches (or line 14's prefetch of the next line's background).
-    if (!GetParam().checkDot) {
-        return;
-    }
+    // The 17th counted rise after the reload, the pre-render line's being the first. The CPU
+    // samples a board's interrupt one dot into a cycle: the line is up after the cycle whose
+    // first dot follows the rise, which ends 3 to 5 dots past it.
     const CDotPpu& ppu = lazy.Machine().Ppu();
-    const int dot = ppu.Line() * CDotPpu::LINE_DOTS + ppu.LineDot();
-    EXPECT_GE(dot, 14 * CDotPpu::LINE_DOTS + 321) << ppu.Line() << ":" << ppu.LineDot();
-    EXPECT_LE(dot, 15 * CDotPpu::LINE_DOTS + 270) << ppu.Line() << ":" << ppu.LineDot();
+    const int64_t past = ppu.Line() * CDotPpu::LINE_DOTS + ppu.LineDot() -
+                         (GetParam().riseLine * CDotPpu::LINE_DOTS + GetParam().riseDot);
+    ASSERT_GE(past, 0) << ppu.Line() << ":" << ppu.LineDot();
+    const int64_t rise = ppu.Dot() - past;
+    EXPECT_GT(lazyCycle * CAccurateBus::DOTS_PER_CYCLE, rise + 2);
+    EXPECT_LE(lazyCycle * CAccurateBus::DOTS_PER_CYCLE, rise + 5);
 }
 
+// Line 15's first sprite pattern fetch from $1000 (8x16 sprites take the empty slots' tile $FF
+// from there, on the pre-render line too), or line 14's prefetch of the next line's background.
 INSTANTIATE_TEST_SUITE_P(Fetches, Mmc3Irq,
-                         testing::Values(Case{"SpritesAtTheUpperTable", 0x08, true},
-                                         Case{"BackgroundAtTheUpperTable", 0x10, true}, Case{"TallSprites", 0x20, false}),
+                         testing::Values(Case{"SpritesAtTheUpperTable", 0x08, 15, 261},
+                                         Case{"BackgroundAtTheUpperTable", 0x10, 14, 325},
+                                         Case{"TallSprites", 0x20, 15, 261}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(Mmc3IrqLine, IsHeldUntilE000AndJoinsTheAudioUnitsLine)

@@ -97,6 +97,9 @@ TEST(Mmc3Board, ShortLowTimesOnA12DoNotClock)
     board->OnA12Fall(1010);
     board->OnA12Rise(1030);
     EXPECT_TRUE(board->IrqLine());
+    // The output rises with the dot that clocks it: an access at that dot count still sees it low.
+    EXPECT_FALSE(board->IrqLineAt(1030));
+    EXPECT_TRUE(board->IrqLineAt(1031));
 }
 
 TEST(Mmc3Board, TheRevisionsDifferOnALatchOfZero)

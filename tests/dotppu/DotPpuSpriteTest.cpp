@@ -269,23 +269,34 @@ TEST(DotPpuSprites, PriorityAgainstTheBackgroundAndBetweenSprites)
     }
 }
 
+// With $2000 = control and rendering on, the master dots of the A12 rises while line `line`
+// runs, each made relative to the line's start.
+std::vector<int64_t> RisesOnLine(CDotPpuRig& rig, CA12Log& rises, uint8_t control, int line)
+{
+    rig.Write(0x2000, control);
+    rig.Write(0x2001, 0x18);
+    rig.RunToPosition(line, 0);
+    const int64_t start = rig.m_ppu.Dot();
+    rises.m_rises.clear();
+    rig.RunToPosition(line == CDotPpu::PRE_RENDER_LINE ? 0 : line + 1, 0);
+    std::vector<int64_t> dots;
+    for (const int64_t rise : rises.m_rises) {
+        dots.push_back(rise - start);
+    }
+    return dots;
+}
+
+// Each sprite slot's first pattern fetch.
+const std::vector<int64_t> SLOT_PATTERN_FETCHES = {261, 269, 277, 285, 293, 301, 309, 317};
+
 TEST(DotPpuA12, SpritesFromTheSecondTableRaiseA12AtEachSlotsPatternFetch)
 {
     CDotPpuRig rig;
     CA12Log rises;
     rig.m_banks.a12Watcher = &rises;
     Prepare(rig, 0);
-    rig.Write(0x2000, 0x08);  // sprites from $1000, background from $0000
-    rig.Write(0x2001, 0x18);
-    rig.RunToPosition(10, 0);
-    const int64_t line = rig.m_ppu.Dot();
-    rises.m_rises.clear();
-    rig.RunToPosition(11, 0);
-    std::vector<int64_t> expected;
-    for (int slot = 0; slot < 8; ++slot) {
-        expected.push_back(line + 261 + slot * 8);
-    }
-    EXPECT_EQ(rises.m_rises, expected);
+    // Sprites from $1000, background from $0000.
+    EXPECT_EQ(RisesOnLine(rig, rises, 0x08, 10), SLOT_PATTERN_FETCHES);
     // With rendering off, setting the address to $1xxx raises it too.
     rig.RunToPosition(245, 0);
     rig.Write(0x2001, 0x00);
@@ -293,6 +304,18 @@ TEST(DotPpuA12, SpritesFromTheSecondTableRaiseA12AtEachSlotsPatternFetch)
     rig.SetAddress(0x0000);
     rig.SetAddress(0x1234);
     EXPECT_EQ(rises.m_rises, std::vector<int64_t>{rig.m_ppu.Dot()});
+}
+
+// The pre-render line makes a visible line's fetches: with 8x16 sprites the empty slots take
+// tile $FF, whose odd number selects the table at $1000, so A12 rises at each slot's pattern
+// fetch there too.
+TEST(DotPpuA12, TallSpritesRaiseA12OnThePreRenderLine)
+{
+    CDotPpuRig rig;
+    CA12Log rises;
+    rig.m_banks.a12Watcher = &rises;
+    Prepare(rig, 0);
+    EXPECT_EQ(RisesOnLine(rig, rises, 0x20, CDotPpu::PRE_RENDER_LINE), SLOT_PATTERN_FETCHES);
 }
 
 }  // namespace
