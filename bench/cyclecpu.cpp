@@ -25,6 +25,7 @@ public:
     }
     bool NmiLine() const { return false; }
     bool IrqLine() const { return false; }
+    bool LastReadHalted() const { return false; }
 
     void Load(uint16_t address, const uint8_t* bytes, size_t count)
     {

@@ -12,6 +12,13 @@ constexpr uint16_t SPRITE_DMA = 0x4014;
 constexpr uint16_t JOYPAD1 = 0x4016;
 constexpr uint16_t JOYPAD2 = 0x4017;
 constexpr uint16_t OAM_DATA = 0x2004;
+constexpr int SPRITE_DMA_BYTES = 256;
+// The cycles after the get of a sample's last byte within which the buffer emptying still
+// asks for a byte: until the next APU cycle has passed.
+constexpr int64_t LAST_BYTE_SETTLE = 3;
+// The audio unit's and the joypads' registers, which the CPU's own address enables.
+constexpr uint16_t REGISTERS = 0x4000;
+constexpr uint16_t REGISTER_MASK = 0x001F;
 // How far ahead of the clock a sample DMA can be due: $4015 starting a sample asks for its
 // byte on the get cycle of the second APU cycle after the write.
 constexpr int64_t DMC_HALT_LEAD = 5;
@@ -44,6 +51,10 @@ void CAccurateBus::PowerOn()
     m_ram.fill(0);
     m_nCycles = 0;
     m_nOpenBus = 0;
+    m_nDmaEnd = -1;
+    m_nStatusReadCycle = -2;
+    m_nJoypadReadCycle = -2;
+    m_nDmcEnableCycle = 0;
     Reset();
 }
 
@@ -51,7 +62,7 @@ void CAccurateBus::Reset()
 {
     m_nDmaPage = -1;
     m_nStrobeCycle = NO_STROBE;
-    m_nDmcHaltCycle = NO_DMC_DMA;
+    CancelSampleDma();
     Resync();
 }
 
@@ -106,9 +117,10 @@ void CAccurateBus::RunApuTo(int64_t cycle)
 void CAccurateBus::OnApuChanged()
 {
     m_nApuEvent = m_pApu->NextEventCycle();
-    // A byte asked for as an output cycle ends: the DMA tries to halt the CPU on a put cycle.
+    // A byte asked for as an output cycle ends: the DMA tries to halt the CPU on a put cycle,
+    // and not before the DMA unit sees the channel switched on.
     if (m_pApu->DmaRequested() && m_nDmcHaltCycle == NO_DMC_DMA) {
-        m_nDmcHaltCycle = IsGetCycle() ? m_nCycles + 1 : m_nCycles;
+        m_nDmcHaltCycle = std::max(IsGetCycle() ? m_nCycles + 1 : m_nCycles, m_nDmcEnableCycle);
     }
     UpdateDmaDue();
     UpdateNextEvent();
@@ -143,16 +155,16 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
     }
     switch (address) {
     case JOYPAD1:
-        LatchStrobe();
-        return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_pPort1->ReadBit());
+        return ReadJoypad(*m_pPort1, address);
     case JOYPAD2:
-        LatchStrobe();
-        return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_pPort2->ReadBit());
+        return ReadJoypad(*m_pPort2, address);
     case SOUND_STATUS_ADDRESS: {
         // The read falls before the cycle's own events: a frame interrupt rising in this
         // cycle is not seen, and not cleared.
         RunApuTo(m_nCycles);
-        const uint8_t value = static_cast<uint8_t>(m_pApu->ReadStatus() | (m_nOpenBus & SOUND_OPEN_BUS_BIT));
+        const uint8_t value = static_cast<uint8_t>(m_pApu->ReadStatus() | (CpuDataBus() & SOUND_OPEN_BUS_BIT));
+        m_nStatusReadCycle = m_nCycles;
+        m_nStatusValue = value;
         OnApuChanged();
         return value;
     }
@@ -190,6 +202,19 @@ void CAccurateBus::WriteIo(uint16_t address, uint8_t value)
     }
 }
 
+uint8_t CAccurateBus::ReadJoypad(CControllerPort& port, uint16_t address)
+{
+    LatchStrobe();
+    // A port's output enable held over consecutive cycles (as DMA cycles repeating a read
+    // hold it) is one read: the port is clocked once and shows the same bit throughout.
+    if (m_nJoypadReadCycle != m_nCycles - 1 || m_nJoypadAddress != address) {
+        m_nJoypadBit = port.ReadBit();
+    }
+    m_nJoypadReadCycle = m_nCycles;
+    m_nJoypadAddress = address;
+    return static_cast<uint8_t>((m_nOpenBus & PORT_OPEN_BUS_BITS) | m_nJoypadBit);
+}
+
 void CAccurateBus::LatchStrobe()
 {
     if (m_nStrobeCycle != NO_STROBE && m_nStrobeCycle < m_nCycles) {
@@ -207,13 +232,27 @@ void CAccurateBus::WriteSound(uint16_t address, uint8_t value)
     }
     SyncApuForAccess();
     const bool requested = m_pApu->DmaRequested();
+    const bool playing = m_pApu->SamplePlaying();
+    const int64_t nextRequest = m_pApu->NextDmaRequestCycle();
     m_pApu->WriteRegister(address, value);
-    // A sample started by $4015 asks for its first byte: that DMA tries to halt the CPU on the
-    // get cycle of the second APU cycle after this one.
+    // $4015 reaches the DMA unit on the get cycle of the second APU cycle after this one: a
+    // sample it starts asks for its first byte then, and a sample it stops takes back its
+    // request then, cutting short a DMA that has halted the CPU but not yet made its get.
+    const int64_t effective = ((m_nCycles - 1) | 1) + 4;
+    if (!playing && m_pApu->SamplePlaying()) {
+        m_nDmcEnableCycle = effective;
+    }
     if (!requested && m_pApu->DmaRequested()) {
-        m_nDmcHaltCycle = ((m_nCycles - 1) | 1) + 4;
-    } else if (!m_pApu->DmaRequested()) {
-        m_nDmcHaltCycle = NO_DMC_DMA;
+        m_nDmcHaltCycle = effective;
+        m_nDmcAbortCycle = NO_DMC_DMA;
+    } else if (!m_pApu->DmaRequested() && m_nDmcAbortCycle == NO_DMC_DMA) {
+        if (m_nDmcHaltCycle == NO_DMC_DMA && nextRequest < effective) {
+            // The channel asks for its next byte before it sees itself switched off.
+            m_nDmcHaltCycle = nextRequest + (nextRequest & 1);
+        }
+        if (m_nDmcHaltCycle != NO_DMC_DMA) {
+            m_nDmcAbortCycle = effective;
+        }
     }
     OnApuChanged();
 }
@@ -235,56 +274,118 @@ void CAccurateBus::WriteCartridge(uint16_t address, uint8_t value)
 
 void CAccurateBus::RunDma(uint16_t haltAddress)
 {
-    if (DmcHaltDue()) {
-        RunDmcDma(haltAddress);
+    DropAbortedSampleDma();
+    if (m_nDmaPage < 0 && !DmcHaltDue()) {
+        UpdateDmaDue();
+        return;
     }
-    if (m_nDmaPage >= 0) {
-        RunSpriteDma(haltAddress);
+    m_nCpuBusAtDma = CpuDataBus();
+    // The first cycle halts the CPU in its read; every cycle that neither DMA uses for a get
+    // or a put (a halt, dummy or alignment cycle) repeats that read, which each device but a
+    // joypad (see ReadJoypad) sees as one more.
+    ReadCycle(haltAddress);
+    int64_t dmcHalt = DmcHaltDue() ? m_nCycles - 1 : NO_DMC_DMA;
+    const uint16_t source = static_cast<uint16_t>(m_nDmaPage << 8);
+    int spriteBytes = m_nDmaPage >= 0 ? 0 : SPRITE_DMA_BYTES;
+    m_nDmaPage = -1;
+    bool spriteByteHeld = false;
+    uint8_t spriteByte = 0;
+    for (;;) {
+        if (dmcHalt == NO_DMC_DMA && DmcHaltDue()) {
+            // The CPU is already halted: the sample DMA's halt cycle is this cycle.
+            dmcHalt = m_nCycles;
+        }
+        if (dmcHalt != NO_DMC_DMA && m_nCycles >= m_nDmcAbortCycle &&
+            !(IsGetCycle() && m_nCycles >= dmcHalt + 2)) {
+            // The channel was switched off before the get: the DMA stops where it is.
+            CancelSampleDma();
+            dmcHalt = NO_DMC_DMA;
+        }
+        if (dmcHalt == NO_DMC_DMA && spriteBytes == SPRITE_DMA_BYTES) {
+            break;
+        }
+        if (IsGetCycle()) {
+            // The sample DMA's get, after its halt and dummy cycles, goes before the sprite
+            // DMA's.
+            if (dmcHalt != NO_DMC_DMA && m_nCycles >= dmcHalt + 2) {
+                FetchSample(haltAddress);
+                dmcHalt = NO_DMC_DMA;
+            } else if (spriteBytes < SPRITE_DMA_BYTES && !spriteByteHeld) {
+                spriteByte = DmaRead(static_cast<uint16_t>(source + spriteBytes), haltAddress);
+                spriteByteHeld = true;
+            } else {
+                ReadCycle(haltAddress);
+            }
+        } else if (spriteByteHeld) {
+            // The put drives the data bus as any write does.
+            m_nOpenBus = spriteByte;
+            SyncPpuForAccess();
+            m_pPpu->WriteRegister(OAM_DATA, spriteByte);
+            EndCycle();
+            spriteByteHeld = false;
+            ++spriteBytes;
+        } else {
+            ReadCycle(haltAddress);
+        }
     }
+    m_nDmaEnd = m_nCycles;
     UpdateDmaDue();
 }
 
-void CAccurateBus::RunDmcDma(uint16_t haltAddress)
+uint8_t CAccurateBus::CpuDataBus() const
 {
-    // The halt cycle's read reaches the device (a joypad or $2007 sees a read more); the
-    // dummy and alignment cycles hold the same read on the bus.
-    ReadCycle(haltAddress);
-    IdleCycle();
-    if (!IsGetCycle()) {
-        IdleCycle();
+    if (m_nCycles == m_nDmaEnd) {
+        return m_nCpuBusAtDma;
     }
-    FetchSample();
+    return m_nCycles - 1 == m_nStatusReadCycle ? m_nStatusValue : m_nOpenBus;
 }
 
-void CAccurateBus::FetchSample()
+uint8_t CAccurateBus::DmaRead(uint16_t address, uint16_t haltAddress)
 {
-    const uint8_t value = ReadCycle(m_pApu->DmaAddress());
+    const bool registersActive = (haltAddress & ~REGISTER_MASK) == REGISTERS;
+    if ((address & ~REGISTER_MASK) == REGISTERS) {
+        if (!registersActive) {
+            EndCycle();
+            return m_nOpenBus;
+        }
+    } else if (registersActive) {
+        // The memory drives the data bus; a joypad's bits override it, and $4015 answers the
+        // DMA inside the chip, leaving the data bus to the memory.
+        ReadBus(address);
+        address = static_cast<uint16_t>(REGISTERS | (address & REGISTER_MASK));
+    }
+    return ReadCycle(address);
+}
+
+void CAccurateBus::FetchSample(uint16_t haltAddress)
+{
+    const uint8_t value = DmaRead(m_pApu->DmaAddress(), haltAddress);
     RunApuTo(m_nCycles);
+    const bool playing = m_pApu->SamplePlaying();
     m_pApu->CompleteDma(value);
-    m_nDmcHaltCycle = NO_DMC_DMA;
+    CancelSampleDma();
+    const int64_t empty = m_pApu->NextBufferEmptyCycle();
+    if (playing && !m_pApu->SamplePlaying() && empty - (m_nCycles - 1) <= LAST_BYTE_SETTLE) {
+        // The sample's last byte leaves the buffer before the channel has settled that no
+        // byte follows: it asks for one all the same, and takes the request back a cycle
+        // later. The DMA halts the CPU for that one cycle, or not at all on a write cycle.
+        m_nDmcHaltCycle = empty + (empty & 1);
+        m_nDmcAbortCycle = m_nDmcHaltCycle + 1;
+    }
     OnApuChanged();
 }
 
-void CAccurateBus::RunSpriteDma(uint16_t haltAddress)
+void CAccurateBus::DropAbortedSampleDma()
 {
-    const uint16_t source = static_cast<uint16_t>(m_nDmaPage << 8);
-    m_nDmaPage = -1;
-    // The halted CPU's read is made and ignored; DMA reads fall on get cycles.
-    ReadCycle(haltAddress);
-    if (!IsGetCycle()) {
-        ReadCycle(haltAddress);
+    if (DmcHaltDue() && m_nCycles >= m_nDmcAbortCycle) {
+        CancelSampleDma();
     }
-    for (int i = 0; i < 256; ++i) {
-        // The sample DMA's halt and dummy cycles pass within this DMA's.
-        if (m_nCycles - 2 >= m_nDmcHaltCycle) {
-            FetchSample();
-            IdleCycle();
-        }
-        const uint8_t value = ReadCycle(static_cast<uint16_t>(source + i));
-        SyncPpuForAccess();
-        m_pPpu->WriteRegister(OAM_DATA, value);
-        EndCycle();
-    }
+}
+
+void CAccurateBus::CancelSampleDma()
+{
+    m_nDmcHaltCycle = NO_DMC_DMA;
+    m_nDmcAbortCycle = NO_DMC_DMA;
 }
 
 void CAccurateBus::SaveState(CStateWriter& writer) const
@@ -304,6 +405,8 @@ void CAccurateBus::SaveDmcState(CStateWriter& writer) const
 void CAccurateBus::LoadDmcState(CStateReader& reader)
 {
     m_nDmcHaltCycle = static_cast<int64_t>(reader.Read64());
+    m_nDmcAbortCycle = NO_DMC_DMA;
+    m_nDmcEnableCycle = 0;
     // A DMA asks to halt the CPU a few cycles ahead at most; the clock is read first and is
     // not negative, so the difference cannot overflow.
     if (m_nDmcHaltCycle != NO_DMC_DMA &&
@@ -312,9 +415,35 @@ void CAccurateBus::LoadDmcState(CStateReader& reader)
     }
 }
 
+void CAccurateBus::SaveDmcLateState(CStateWriter& writer) const
+{
+    writer.Write64(static_cast<uint64_t>(m_nDmcAbortCycle));
+    writer.Write64(static_cast<uint64_t>(m_nDmcEnableCycle));
+}
+
+void CAccurateBus::LoadDmcLateState(CStateReader& reader)
+{
+    m_nDmcAbortCycle = static_cast<int64_t>(reader.Read64());
+    m_nDmcEnableCycle = static_cast<int64_t>(reader.Read64());
+    // Only a DMA under way is cut short, and a $4015 write reaches the DMA unit within a few
+    // cycles; with neither count negative the differences cannot overflow.
+    if (m_nCycles < 0) {
+        return;  // refused with the clock already
+    }
+    if (m_nDmcAbortCycle != NO_DMC_DMA &&
+        (m_nDmcHaltCycle == NO_DMC_DMA || m_nDmcAbortCycle < 0 || m_nDmcAbortCycle - m_nCycles > DMC_HALT_LEAD)) {
+        reader.Reject("a sample DMA abort out of range");
+    } else if (m_nDmcEnableCycle < 0 || m_nDmcEnableCycle - m_nCycles > DMC_HALT_LEAD) {
+        reader.Reject("a sample channel switch-on out of range");
+    }
+}
+
 void CAccurateBus::LoadState(CStateReader& reader)
 {
     m_nCycles = static_cast<int64_t>(reader.Read64());
+    m_nDmaEnd = -1;
+    m_nStatusReadCycle = -2;
+    m_nJoypadReadCycle = -2;
     m_nOpenBus = reader.Read8();
     const uint16_t dma = reader.Read16();
     if (dma > 0xFF && dma != 0xFFFF) {

@@ -59,6 +59,8 @@ public:
     }
 
     bool NmiLine() const { return m_bNmi; }
+    // The read just made waited for a DMA.
+    bool LastReadHalted() const { return m_nDmaEnd == m_nCycles - 1; }
     // The audio unit's interrupts and the board's. The CPU polls the line after its
     // second-to-last cycle and takes the board's output as it stood one dot into that cycle,
     // as M2 rises: an A12 rise on the cycle's first dot interrupts at once, a later one a
@@ -96,9 +98,22 @@ public:
     // A sample DMA under way, inside the audio unit's section.
     void SaveDmcState(CStateWriter& writer) const;
     void LoadDmcState(CStateReader& reader);
+    // What $4015 writes still have to bring to the DMA unit: the cycle from which that DMA
+    // stops short, and the one from which the channel counts as switched on; after
+    // LoadDmcState.
+    void SaveDmcLateState(CStateWriter& writer) const;
+    void LoadDmcLateState(CStateReader& reader);
 
 private:
     uint8_t ReadCycle(uint16_t address)
+    {
+        const uint8_t value = ReadBus(address);
+        EndCycle();
+        return value;
+    }
+
+    // A read's access without the clock: the device answers and the data bus takes its value.
+    uint8_t ReadBus(uint16_t address)
     {
         uint8_t value;
         if (address < 0x2000) {
@@ -110,12 +125,10 @@ private:
             value = ReadIo(address);
             if (address == SOUND_STATUS_ADDRESS) {
                 // $4015 answers inside the CPU: the external data bus keeps its last value.
-                EndCycle();
                 return value;
             }
         }
         m_nOpenBus = value;
-        EndCycle();
         return value;
     }
 
@@ -133,6 +146,7 @@ private:
     uint8_t ReadIo(uint16_t address);
     void WriteIo(uint16_t address, uint8_t value);
     void WriteCartridge(uint16_t address, uint8_t value);
+    uint8_t ReadJoypad(CControllerPort& port, uint16_t address);
     // A $4016 write reaches the controllers' strobe once its get-to-put edge has passed.
     void LatchStrobe();
     // $4000-$4013, $4015 and $4017.
@@ -153,18 +167,27 @@ private:
     // DMA reads on the first half of an APU cycle: the odd CPU cycles, as the audio unit counts.
     bool IsGetCycle() const { return (m_nCycles & 1) != 0; }
     bool DmcHaltDue() const { return m_nCycles >= m_nDmcHaltCycle; }
-    // A cycle that makes no new access: the halted CPU's read held on the bus.
-    void IdleCycle() { EndCycle(); }
+    // Sprite DMA halts the CPU at its next read, sample DMA at its first read from
+    // m_nDmcHaltCycle on (halting at once when sprite DMA holds the CPU). Sprite DMA then makes
+    // an alignment cycle when the next is not a get cycle, and 256 gets and puts to $2004:
+    // 513 or 514 cycles. Sample DMA makes a dummy cycle, an alignment cycle when the next is
+    // not a get cycle, then its get: 3 or 4 cycles alone. Its get takes the place of a sprite
+    // get, which costs sprite DMA an alignment cycle, so a sample byte fetched during sprite
+    // DMA usually costs 2 cycles.
     void RunDma(uint16_t haltAddress);
-    // Sample DMA halts the CPU at its first read from m_nDmcHaltCycle on: the halt cycle (the
-    // CPU's read, made again once the DMA ends), a dummy cycle, an alignment cycle when the
-    // next is not a get cycle, then the get. 3 or 4 cycles.
-    void RunDmcDma(uint16_t haltAddress);
-    void FetchSample();
-    // Sprite DMA halts the CPU at its next read: a halt cycle, an alignment cycle when the
-    // next would not be a read cycle, then 256 reads and writes to $2004. A sample fetch due
-    // meanwhile takes a get cycle and the alignment cycle after it.
-    void RunSpriteDma(uint16_t haltAddress);
+    // The CPU's internal data bus, where $4015 finds its bit 5: the value of the CPU's last
+    // access. It differs from the external data bus only right after a $4015 read (which
+    // stays inside) and right after a DMA (whose cycles reach only the external bus).
+    uint8_t CpuDataBus() const;
+    // A DMA get. The registers at $4000-$401F answer only while the CPU's own address (the
+    // halted read's) lies there, and then for every address, by its low 5 bits: a get from
+    // $4000-$401F otherwise finds open bus, and a get elsewhere also reads the register, whose
+    // driven bits (a joypad's bits 0-4, all of $4015's) the DMA takes over the memory's.
+    uint8_t DmaRead(uint16_t address, uint16_t haltAddress);
+    void FetchSample(uint16_t haltAddress);
+    // A sample DMA due to halt the CPU after its channel was switched off never halts it.
+    void DropAbortedSampleDma();
+    void CancelSampleDma();
 
     static constexpr uint16_t SOUND_STATUS_ADDRESS = 0x4015;
     // Which of a CPU cycle's three dots a register access falls after.
@@ -191,10 +214,27 @@ private:
     // The first cycle on which a sample DMA may halt the CPU, NO_DMC_DMA when none is due.
     static constexpr int64_t NO_DMC_DMA = INT64_MAX;
     int64_t m_nDmcHaltCycle = NO_DMC_DMA;
+    // From this cycle on, a sample DMA waiting or under way stops short of its get: a $4015
+    // write switched the channel off.
+    int64_t m_nDmcAbortCycle = NO_DMC_DMA;
+    // No sample DMA halts the CPU before this cycle: a $4015 write that switched the channel
+    // on reaches the DMA unit then.
+    int64_t m_nDmcEnableCycle = 0;
     // A $4016 value waiting for the end of get cycle m_nStrobeCycle to reach the strobe.
     static constexpr int64_t NO_STROBE = -1;
     int64_t m_nStrobeCycle = NO_STROBE;
     uint8_t m_nStrobeValue = 0;
+    // The cycle after the last DMA cycle: the halted read's own.
+    int64_t m_nDmaEnd = -1;
+    // The CPU's internal data bus as the last DMA began.
+    uint8_t m_nCpuBusAtDma = 0;
+    // The last $4015 read: its cycle and value.
+    int64_t m_nStatusReadCycle = -2;
+    uint8_t m_nStatusValue = 0;
+    // The last joypad read: its cycle, its port's address and the bit it gave.
+    int64_t m_nJoypadReadCycle = -2;
+    uint16_t m_nJoypadAddress = 0;
+    uint8_t m_nJoypadBit = 0;
     // A sprite or sample DMA is waiting for the CPU's next read.
     bool m_bDmaDue = false;
 };

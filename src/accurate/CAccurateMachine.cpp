@@ -162,6 +162,10 @@ void CAccurateMachine::SaveApu(CStateWriter& writer) const
     m_apu.SaveCpuState(writer);
     m_bus.SaveDmcState(writer);
     writer.EndSection();
+    writer.BeginSection(LATE_TAG);
+    m_bus.SaveDmcLateState(writer);
+    m_apu.SaveFrameClearState(writer);
+    writer.EndSection();
 }
 
 void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
@@ -171,4 +175,10 @@ void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
     staged.apu.LoadCpuState(reader);
     staged.bus.LoadDmcState(reader);
     reader.LeaveSection();
+    if (reader.HasSection(LATE_TAG)) {
+        reader.EnterSection(LATE_TAG);
+        staged.bus.LoadDmcLateState(reader);
+        staged.apu.LoadFrameClearState(reader);
+        reader.LeaveSection();
+    }
 }

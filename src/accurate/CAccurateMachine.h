@@ -30,6 +30,9 @@ public:
     // Marks a save state as this machine's.
     static constexpr uint32_t STATE_TAG = StateTag("ACCU");
     static constexpr uint32_t APU_TAG = StateTag("AAPU");
+    // What a $4015 access sets going a cycle or two ahead: a sample DMA to be cut short and
+    // the frame interrupt's clear. States without it have neither.
+    static constexpr uint32_t LATE_TAG = StateTag("ALAT");
     static constexpr int PICTURE_WIDTH = 256;
     static constexpr int PICTURE_HEIGHT = 240;
 
@@ -73,8 +76,9 @@ public:
     // The machine's sections of a save state: its own (STATE_TAG: the frame count, the clock
     // and the ports), the CPU's and the picture unit's, the audio unit's (APU_TAG: its
     // channels in the classic machine's layout, then what the CPU sees of it and a sample DMA
-    // under way), CPU RAM ("CRAM") and name-table RAM ("VRAM") in the classic machine's layouts,
-    // then the cartridge's (its board, and its RAMs).
+    // under way; LATE_TAG: a $4015 access's effects still to come), CPU RAM ("CRAM") and
+    // name-table RAM ("VRAM") in the classic machine's layouts, then the cartridge's (its
+    // board, and its RAMs).
     void SaveState(CStateWriter& writer) const;
     // All of a state, read and checked before any of it reaches the machine.
     struct CStaged;

@@ -15,7 +15,9 @@ class CStateWriter;
 //   uint8_t Read(uint16_t address), void Write(uint16_t address, uint8_t value)
 //       each exactly one CPU cycle; the bus advances its clock inside them,
 //   bool NmiLine(), bool IrqLine()
-//       the interrupt inputs, true while asserted.
+//       the interrupt inputs, true while asserted,
+//   bool LastReadHalted()
+//       true right after a read that a DMA held back (RDY low), the DMA's cycles before it.
 // After every access the CPU samples NMI for its edge detector. Before the last cycle of each
 // instruction it polls: a latched NMI edge, or IRQ asserted with I clear, makes the next step
 // the interrupt sequence. The CPU never counts time; the bus's accesses are its clock.
@@ -80,7 +82,8 @@ private:
     void Write(uint16_t address, uint8_t value);
     void SampleNmi();
     // The decision for the next step, taken before an instruction's last cycle.
-    void Poll();
+    void Poll() { m_regs.interruptDue = InterruptPending(); }
+    bool InterruptPending() const;
     uint8_t ReadLast(uint16_t address);
     void WriteLast(uint16_t address, uint8_t value);
 
@@ -112,7 +115,8 @@ private:
     template <Operation OPERATION>
     uint8_t Source() const;
     // SHA, SHX, SHY and TAS store their value ANDed with the base address's high byte + 1;
-    // when indexing crosses a page, that value replaces the address's high byte.
+    // when indexing crosses a page, that value replaces the address's high byte. A DMA that
+    // held the read before the write takes the high byte out of the AND.
     void StoreUnstable(uint16_t address, uint8_t index, uint8_t value);
     template <Operation OPERATION>
     uint8_t Modify(uint8_t value);
@@ -214,10 +218,9 @@ void CCycleCpu<TBus>::SampleNmi()
 
 // IRQ is a level, so sampling it here is the same as sampling it after every cycle.
 template <class TBus>
-void CCycleCpu<TBus>::Poll()
+bool CCycleCpu<TBus>::InterruptPending() const
 {
-    m_regs.interruptDue =
-        m_regs.nmiEdge || (m_pBus->IrqLine() && (m_regs.p & cycle_flags::I) == 0);
+    return m_regs.nmiEdge || (m_pBus->IrqLine() && (m_regs.p & cycle_flags::I) == 0);
 }
 
 template <class TBus>
@@ -334,7 +337,8 @@ template <class TBus>
 void CCycleCpu<TBus>::StoreUnstable(uint16_t address, uint8_t index, uint8_t value)
 {
     const uint8_t baseHigh = static_cast<uint8_t>((address - index) >> 8);
-    const uint8_t stored = value & static_cast<uint8_t>(baseHigh + 1);
+    const uint8_t stored =
+        m_pBus->LastReadHalted() ? value : value & static_cast<uint8_t>(baseHigh + 1);
     if ((address >> 8) != baseHigh) {
         address = static_cast<uint16_t>(stored << 8 | (address & 0x00FF));
     }
@@ -599,8 +603,9 @@ uint8_t CCycleCpu<TBus>::Ror(uint8_t value)
 
 // Interrupts are polled before the offset is read. A taken branch then reads the next opcode
 // while it adds the offset; only when the target lies in another page does it poll again,
-// before the read that fixes the high byte. So a taken branch within the page delays an
-// interrupt that arrives during it by one instruction.
+// before the read that fixes the high byte, and an interrupt the first poll found stays due
+// even if its input has dropped since. So a taken branch within the page delays an interrupt
+// that arrives during it by one instruction.
 template <class TBus>
 template <uint8_t FLAG, bool SET>
 void CCycleCpu<TBus>::Branch()
@@ -612,7 +617,8 @@ void CCycleCpu<TBus>::Branch()
     Read(m_regs.pc);
     const uint16_t target = static_cast<uint16_t>(m_regs.pc + offset);
     if (((target ^ m_regs.pc) & 0xFF00) != 0) {
-        ReadLast(static_cast<uint16_t>((m_regs.pc & 0xFF00) | (target & 0x00FF)));
+        m_regs.interruptDue = m_regs.interruptDue || InterruptPending();
+        Read(static_cast<uint16_t>((m_regs.pc & 0xFF00) | (target & 0x00FF)));
     }
     m_regs.pc = target;
 }

@@ -134,19 +134,30 @@ uint8_t CApu::ReadStatus()
         (m_pulse1.IsLengthActive() ? 0x01 : 0) | (m_pulse2.IsLengthActive() ? 0x02 : 0) |
         (m_triangle.IsLengthActive() ? 0x04 : 0) | (m_noise.IsLengthActive() ? 0x08 : 0) |
         (m_dmc.IsPlaying() ? 0x10 : 0) | (m_dmc.IrqFlag() ? 0x80 : 0));
-    if (m_frameIrq.Read()) {
+    if (m_frameIrq.Read(m_nCycles)) {
         status |= 0x40;
     }
     return status;
 }
 
-int64_t CApu::NextEventCycle() const
+int64_t CApu::NextDmaRequestCycle() const
 {
     const int32_t toRequest = m_dmc.CyclesToRequest();
-    const int64_t request = toRequest == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toRequest;
+    return toRequest == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toRequest;
+}
+
+int64_t CApu::NextBufferEmptyCycle() const
+{
+    const int32_t toEmpty = m_dmc.CyclesToEmptyBuffer();
+    return toEmpty == CDmc::NO_REQUEST ? CFrameIrq::NEVER : m_nCycles + toEmpty;
+}
+
+int64_t CApu::NextEventCycle() const
+{
+    const int64_t request = NextDmaRequestCycle();
     // A restart under way moves the frame interrupt: the owner looks again once it is done.
     const int64_t restart = m_nFrameWriteDelay > 0 ? m_nCycles + m_nFrameWriteDelay : CFrameIrq::NEVER;
-    return std::min({m_frameIrq.NextSet(), request, restart});
+    return std::min({m_frameIrq.NextChange(), request, restart});
 }
 
 void CApu::WriteStatus(uint8_t value)
@@ -312,6 +323,16 @@ void CApu::LoadCpuState(CStateReader& reader)
     if (m_nFrameWriteDelay > 3) {
         reader.Reject("a frame counter write delayed beyond 4 cycles");
     }
+}
+
+void CApu::SaveFrameClearState(CStateWriter& writer) const
+{
+    m_frameIrq.SaveClearState(writer);
+}
+
+void CApu::LoadFrameClearState(CStateReader& reader)
+{
+    m_frameIrq.LoadClearState(reader, m_nCycles);
 }
 
 void CApu::TakeState(const CApu& staged)

@@ -57,10 +57,17 @@ public:
     // The interrupt output as the CPU has it in cycle now.
     bool IrqLine(int64_t now) const { return m_frameIrq.LineAt(now) || m_dmc.IrqFlag(); }
     // The cycle (as Cycles() counts) of the next change the CPU may see without touching the
-    // unit: the frame interrupt rising or the sample channel asking for a byte, or a $4017
-    // write taking effect, which moves them.
+    // unit: the frame interrupt rising or a $4015 read clearing it, the sample channel asking
+    // for a byte, or a $4017 write taking effect, which moves them.
     int64_t NextEventCycle() const;
+    // The cycle at which the sample channel will next ask for a byte; never as NextEventCycle
+    // counts it when no byte will be asked for without a register write.
+    int64_t NextDmaRequestCycle() const;
+    // The cycle at which the sample buffer next empties; never as above when it is empty.
+    int64_t NextBufferEmptyCycle() const;
     bool DmaRequested() const { return m_dmc.DmaRequested(); }
+    // The sample channel has bytes left to play ($4015 bit 4).
+    bool SamplePlaying() const { return m_dmc.IsPlaying(); }
     uint16_t DmaAddress() const { return m_dmc.DmaAddress(); }
     void CompleteDma(uint8_t value) { m_dmc.CompleteDma(value); }
 
@@ -90,6 +97,9 @@ public:
     // after SaveState's part.
     void SaveCpuState(CStateWriter& writer) const;
     void LoadCpuState(CStateReader& reader);
+    // A $4015 read's clear of the frame interrupt still to come, after LoadCpuState.
+    void SaveFrameClearState(CStateWriter& writer) const;
+    void LoadFrameClearState(CStateReader& reader);
     // Takes the state of a unit that a save state was read into (a copy would point its
     // channels into the other unit's mixer); keeps its own cartridge. The samples not yet
     // taken are dropped: a unit read from a state has made none.

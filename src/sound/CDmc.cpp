@@ -103,7 +103,12 @@ void CDmc::Fill(uint8_t value)
 
 int32_t CDmc::CyclesToRequest() const
 {
-    if (!m_bBufferFull || m_nBytesLeft == 0) {
+    return m_nBytesLeft == 0 ? NO_REQUEST : CyclesToEmptyBuffer();
+}
+
+int32_t CDmc::CyclesToEmptyBuffer() const
+{
+    if (!m_bBufferFull) {
         return NO_REQUEST;
     }
     // The buffer empties at the last clock of the output cycle under way.

@@ -38,6 +38,9 @@ public:
     // asked for; NO_REQUEST when no byte will be asked for without a register write.
     static constexpr int32_t NO_REQUEST = INT32_MAX;
     int32_t CyclesToRequest() const;
+    // Cycles from now until the byte in the buffer moves to the output unit, whether or not
+    // another is then asked for; NO_REQUEST when the buffer is empty.
+    int32_t CyclesToEmptyBuffer() const;
     bool IrqFlag() const { return m_bIrqFlag; }
     void ClearIrq() { m_bIrqFlag = false; }
     // The Reset button keeps only bit 0 of the level.

@@ -67,4 +67,51 @@ TEST(AccurateApuState, LoadedMachineGoesOnAsTheSavedOne)
     EXPECT_EQ(Trace(loaded, 16000), Trace(saved, 16000));
 }
 
+// RAM read each cycle, with the cycles each read took and the IRQ line after it.
+std::vector<int64_t> IdleTrace(CAccurateBusRig& rig, int reads)
+{
+    std::vector<int64_t> trace;
+    for (int i = 0; i < reads; ++i) {
+        rig.Bus().Read(CAccurateBusRig::RAM);
+        trace.push_back(rig.Cycles() * 2 + (rig.Bus().IrqLine() ? 1 : 0));
+    }
+    return trace;
+}
+
+void ExpectLoadedGoesOnAsSaved(CAccurateBusRig& saved)
+{
+    const std::vector<uint8_t> bytes = Save(saved.Machine());
+    CAccurateBusRig loaded;
+    std::string error;
+    ASSERT_TRUE(Load(loaded.Machine(), bytes, error)) << error;
+    EXPECT_EQ(IdleTrace(loaded, 2000), IdleTrace(saved, 2000));
+}
+
+// Saved between a $4015 access and its effect a cycle or two later (the frame interrupt's
+// clear, a sample DMA cut short), a loaded machine goes on exactly as the saved one.
+TEST(AccurateApuState, LoadedMachineKeepsAStatusAccessStillToTakeEffect)
+{
+    {
+        SCOPED_TRACE("frame interrupt clear");
+        CAccurateBusRig saved;
+        saved.ReadUntil(29828 + 101);
+        ASSERT_TRUE(saved.Bus().IrqLine());
+        saved.Bus().Read(0x4015);  // in a get cycle: the clear comes two cycles on
+        ExpectLoadedGoesOnAsSaved(saved);
+    }
+    {
+        SCOPED_TRACE("sample DMA cut short");
+        CAccurateBusRig saved;
+        CAccurateBus& bus = saved.Bus();
+        bus.Write(0x4017, 0x40);
+        bus.Write(0x4010, 0x4F);
+        bus.Write(0x4015, 0x10);
+        saved.ReadUntil(saved.Cycles() + 20);
+        const int64_t request = saved.Apu().NextEventCycle();
+        saved.ReadUntil(request + (request & 1) - 2);
+        bus.Write(0x4015, 0x00);
+        ExpectLoadedGoesOnAsSaved(saved);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "AccurateBusRig.h"
 
 namespace {
@@ -22,6 +24,60 @@ TEST(AccurateOpenBus, ReadsAndWritesDriveTheBusButASoundStatusReadDoesNot)
     EXPECT_EQ(bus.Read(NOTHING), 0x5A) << "the $4015 read stays inside the CPU";
 }
 
+// Sprite DMA from page `page`, halting the CPU's read of haltAddress, with the frame
+// interrupt's flag up, page $02 of RAM filled with $E0 and joypad 1 holding A; returns OAM.
+struct SpriteDmaResult {
+    std::array<uint8_t, 256> oam;
+    bool frameFlagAfter;
+    uint8_t busAfter;
+};
+
+SpriteDmaResult SpriteDmaHalting(uint8_t page, uint16_t haltAddress)
+{
+    CAccurateBusRig rig;
+    CAccurateBus& bus = rig.Bus();
+    rig.Pad1().SetPadButtons(0x01);
+    bus.Write(0x4016, 1);
+    bus.Write(0x4016, 0);
+    for (int i = 0; i < 256; ++i) {
+        bus.Ram()[0x200 + i] = 0xE0;
+    }
+    rig.ReadUntil(30000);
+    bus.Write(0x2003, 0x00);
+    bus.Write(0x4014, page);
+    bus.Read(haltAddress);
+    SpriteDmaResult result{};
+    result.busAfter = bus.Read(NOTHING);
+    result.frameFlagAfter = (bus.Read(0x4015) & 0x40) != 0;
+    for (int i = 0; i < 256; ++i) {
+        bus.Write(0x2003, static_cast<uint8_t>(i));
+        result.oam[i] = bus.Read(0x2004);
+    }
+    return result;
+}
+
+// The registers at $4000-$401F answer a DMA only while the CPU's halted read is there.
+TEST(AccurateDmaRegisters, SpriteDmaFromTheRegisterPageReadsOpenBusWhileTheCpuIsElsewhere)
+{
+    const SpriteDmaResult result = SpriteDmaHalting(0x40, NOTHING);
+    EXPECT_TRUE(result.frameFlagAfter) << "$4015 was not read";
+    // $4014 = $40 stays on the bus through the halted open-bus read and the gets, and each
+    // put drives it again.
+    EXPECT_EQ(result.oam[0x15], 0x40);
+    EXPECT_EQ(result.oam[0x16], 0x40);
+}
+
+TEST(AccurateDmaRegisters, WhileTheCpuReadsARegisterEveryThirtyTwoBytesMeetOne)
+{
+    const SpriteDmaResult result = SpriteDmaHalting(0x02, 0x4000);
+    EXPECT_FALSE(result.frameFlagAfter) << "$4015 was read";
+    EXPECT_EQ(result.oam[0x14], 0xE0);
+    EXPECT_EQ(result.oam[0x15] & 0x40, 0x40) << "the status with the frame flag";
+    EXPECT_EQ(result.oam[0x16], 0xE1) << "RAM's bits 5-7 and joypad 1's A";
+    EXPECT_EQ(result.oam[0x36], 0xE0) << "a second read: button B";
+    EXPECT_EQ(result.busAfter, 0xE0) << "the last put drives the bus";
+}
+
 }  // namespace
 
 // Shifts out the power-on register and the 1s behind it, then writes 1 and 0 to $4016 on two
@@ -34,6 +90,7 @@ uint8_t ReadAfterQuickStrobe(bool firstOnGetCycle)
     CAccurateBus& bus = rig.Bus();
     for (int i = 0; i < 9; ++i) {
         bus.Read(0x4016);
+        bus.Read(0x0000);  // reads of a port in consecutive cycles would be one read
     }
     if (((bus.Cycles() & 1) != 0) != firstOnGetCycle) {
         bus.Read(0x0000);

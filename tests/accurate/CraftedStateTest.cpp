@@ -16,6 +16,7 @@ constexpr uint64_t CARTRIDGE = 0x5678;
 constexpr uint32_t MACHINE_TAG = StateTag("ACCU");
 constexpr uint32_t PPU_TAG = StateTag("PPUA");
 constexpr uint32_t APU_TAG = StateTag("AAPU");
+constexpr uint32_t LATE_TAG = StateTag("ALAT");
 
 // Where fields lie in their sections' payloads.
 constexpr size_t BUS_CYCLES = 8;               // ACCU: after the frame count
@@ -37,6 +38,12 @@ constexpr size_t EVALUATOR_STAGE = EVALUATOR + 37;
 constexpr size_t APU_DMC_HALT_FROM_END = 8;
 constexpr size_t APU_FRAME_WINDOW_FROM_END = APU_DMC_HALT_FROM_END + 3 + 26;
 constexpr size_t APU_CYCLES_FROM_END = APU_FRAME_WINDOW_FROM_END + 2 + 8;
+
+// ALAT: a sample DMA's abort cycle, the sample channel's switch-on cycle, the frame
+// interrupt's clear cycle.
+constexpr size_t LATE_DMC_ABORT = 0;
+constexpr size_t LATE_DMC_ENABLE = 8;
+constexpr size_t LATE_FRAME_CLEAR = 16;
 
 constexpr uint8_t COPY = 0;
 constexpr uint8_t OVERFLOW = 1;
@@ -108,7 +115,9 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
     const size_t ppu = SectionOffset(good, PPU_TAG);
     const size_t apuEnd = SectionEnd(good, APU_TAG);
     const size_t ppuEnd = SectionEnd(good, PPU_TAG);
+    const size_t late = SectionOffset(good, LATE_TAG);
     ASSERT_NE(machine, 0u);
+    ASSERT_NE(late, 0u);
     ASSERT_NE(ppu, 0u);
     const uint64_t cycles = GetNumber(good, machine + BUS_CYCLES);
     const uint64_t dot = GetNumber(good, ppu + PPU_DOT);
@@ -171,6 +180,14 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"frame interrupt raised in the future", put(apuEnd - APU_FRAME_WINDOW_FROM_END + 16, cycles + 10), frameIrq},
         {"sample DMA far ahead", put(apuEnd - APU_DMC_HALT_FROM_END, cycles + 100),
          damaged + "the AAPU section holds a sample DMA cycle out of range"},
+        {"abort of no sample DMA", put(late + LATE_DMC_ABORT, cycles + 1),
+         damaged + "the ALAT section holds a sample DMA abort out of range"},
+        {"sample switch-on far ahead", put(late + LATE_DMC_ENABLE, cycles + 100),
+         damaged + "the ALAT section holds a sample channel switch-on out of range"},
+        {"sample switch-on before power-on", put(late + LATE_DMC_ENABLE, uint64_t{1} << 63),
+         damaged + "the ALAT section holds a sample channel switch-on out of range"},
+        {"frame interrupt clear far ahead", put(late + LATE_FRAME_CLEAR, cycles + 100),
+         damaged + "the ALAT section holds a frame interrupt clear out of range"},
     };
 
     CAccurateBusRig target;

@@ -38,12 +38,48 @@ TEST_P(FrameCounterTest, FourStepIrqFlagIsSetInThreeCyclesInARowAndReadsClearIt)
     CAccurateBusRig rig;
     const int64_t set = WriteFrameCounter(rig, GetParam(), 0x00) + FOUR_STEP_IRQ;
     // A read in the cycle that sets the flag does not see it and leaves it set; each read
-    // clears it, until the third setting cycle has passed.
+    // clears it, until the third setting cycle has passed. The last read, in a get cycle,
+    // clears it only at the next get cycle, so the read after it still sees it.
+    ASSERT_EQ(set & 1, 1);
     EXPECT_FALSE(rig.FrameIrqAt(set - 1));
     EXPECT_TRUE(rig.FrameIrqAt(set));
     EXPECT_TRUE(rig.FrameIrqAt(set + 1));
     EXPECT_TRUE(rig.FrameIrqAt(set + 2));
-    EXPECT_FALSE(rig.FrameIrqAt(set + 3));
+    EXPECT_TRUE(rig.FrameIrqAt(set + 3));
+    EXPECT_FALSE(rig.FrameIrqAt(set + 4));
+}
+
+// A $4015 read clears the flag as the next get cycle (odd, as the unit counts) begins: two
+// reads in a row, as a read-modify-write instruction makes them, both see it when the first
+// falls in a get cycle, and only the first does when it falls in a put cycle.
+TEST(FrameCounter, ReadClearsTheFlagAtTheNextGetCycle)
+{
+    for (const int64_t firstParity : {0, 1}) {
+        SCOPED_TRACE(firstParity);
+        CAccurateBusRig rig;
+        rig.Bus().Write(FRAME_COUNTER, 0x00);
+        rig.ReadUntil(40000);
+        const int64_t first = rig.Cycles() + ((rig.Cycles() ^ firstParity) & 1);
+        EXPECT_TRUE(rig.FrameIrqAt(first));
+        EXPECT_EQ(rig.FrameIrqAt(first + 1), firstParity == 1);
+        EXPECT_FALSE(rig.FrameIrqAt(first + 2));
+    }
+}
+
+// With the interrupt inhibited, the first two setting cycles still raise the flag $4015
+// shows, the third takes it down, and the IRQ input never sees it.
+TEST_P(FrameCounterTest, InhibitedFlagShowsForTwoCyclesWithoutAnInterrupt)
+{
+    for (int64_t offset = -1; offset <= 3; ++offset) {
+        SCOPED_TRACE(offset);
+        CAccurateBusRig rig;
+        const int64_t set = WriteFrameCounter(rig, GetParam(), 0x40) + FOUR_STEP_IRQ;
+        while (rig.Cycles() < set + offset) {
+            rig.Bus().Read(CAccurateBusRig::RAM);
+            ASSERT_FALSE(rig.Bus().IrqLine());
+        }
+        EXPECT_EQ(rig.FrameIrqAt(set + offset), offset == 0 || offset == 1);
+    }
 }
 
 TEST_P(FrameCounterTest, IrqLineRisesTheCycleAfterTheFlagShows)

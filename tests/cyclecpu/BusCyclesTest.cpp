@@ -228,6 +228,46 @@ constexpr int CYCLES[256] = {
     2, 5, 0, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // $Fx
 };
 
+struct HaltedStoreCase {
+    const char* name;
+    std::vector<uint8_t> code;
+    RegisterSet registers;
+    uint16_t address;
+    uint8_t value;
+};
+
+const HaltedStoreCase HALTED_STORES[] = {
+    {"Sha", {0x9F, 0x00, 0x05}, {.a = 0x8F, .x = 0xFF}, 0x0500, 0x8F},
+    {"Shx", {0x9E, 0x00, 0x05}, {.x = 0xE7}, 0x0500, 0xE7},
+    {"Shy", {0x9C, 0x00, 0x05}, {.y = 0xE7}, 0x0500, 0xE7},
+    {"ShxAcrossPage", {0x9E, 0xF0, 0x12}, {.x = 0x05, .y = 0x20}, 0x0510, 0x05},
+};
+
+void PrintTo(const HaltedStoreCase& c, std::ostream* out) { *out << c.name; }
+
+class HaltedUnstableStore : public testing::TestWithParam<HaltedStoreCase> {};
+
+// A DMA that holds the read before the write takes the base high byte + 1 out of the value
+// (and, across a page, out of the address it replaces).
+TEST_P(HaltedUnstableStore, StoresTheUnandedValue)
+{
+    const HaltedStoreCase& c = GetParam();
+    CycleCpuRig rig;
+    rig.Set(c.registers, CycleCpuRig::START);
+    for (size_t i = 0; i < c.code.size(); ++i) {
+        rig.bus.memory[CycleCpuRig::START + i] = c.code[i];
+    }
+    rig.bus.haltedRead = rig.CycleOfNext(4);
+    ASSERT_TRUE(rig.Step());
+    ASSERT_EQ(rig.bus.log.size(), 5u);
+    EXPECT_EQ(rig.bus.log.back(), W(c.address, c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HaltedUnstableStore, testing::ValuesIn(HALTED_STORES),
+                         [](const testing::TestParamInfo<HaltedStoreCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST(BusCycles, EveryOpcodeTakesItsPublishedCycleCount)
 {
     for (int opcode = 0; opcode < 256; ++opcode) {

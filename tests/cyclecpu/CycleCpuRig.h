@@ -79,6 +79,7 @@ public:
     }
     bool NmiLine() const { return nmi.Holds(cycles); }
     bool IrqLine() const { return irq.Holds(cycles); }
+    bool LastReadHalted() const { return cycles == haltedRead; }
 
     void Poke(uint16_t address, std::initializer_list<uint8_t> bytes)
     {
@@ -92,6 +93,8 @@ public:
     uint64_t cycles = 0;
     LineWindow nmi;
     LineWindow irq;
+    // The bus cycle of a read that a DMA held (0 for none).
+    uint64_t haltedRead = 0;
 };
 
 // A CPU on the recording bus with its vectors set: NMI $A000, reset $C000, IRQ/BRK $E000. Its

@@ -276,6 +276,18 @@ TEST_P(BranchPolling, NmiIsServedAfterTheBranchOnlyWhenSeenByItsLastPoll)
     EXPECT_FALSE(DueAfterBranch(&InterruptRig::NmiPulseAtCycle, last + 1));
 }
 
+// IRQ seen by the first poll of a branch that crosses a page, then dropped before its second
+// poll, is still served after the branch.
+TEST(BranchPolling, IrqFoundByTheFirstPollOfAPageCrossingBranchStaysDue)
+{
+    InterruptRig rig;
+    rig.SetPC(0x04F0);
+    rig.bus.irq = {rig.CycleOfNext(1), rig.CycleOfNext(2)};
+    ASSERT_TRUE(rig.Run({0xD0, 0x20}));
+    ASSERT_EQ(rig.bus.log.size(), 4u);
+    EXPECT_TRUE(rig.cpu.InterruptDue());
+}
+
 INSTANTIATE_TEST_SUITE_P(Branches, BranchPolling, testing::ValuesIn(BRANCH_CASES),
                          [](const testing::TestParamInfo<BranchCase>& info) {
                              return std::string(info.param.name);
