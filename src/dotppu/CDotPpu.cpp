@@ -100,6 +100,7 @@ void CDotPpu::PowerOn()
     m_bA12 = false;
     m_oamBus = 0;
     m_corruptRow = NO_CORRUPTION;
+    m_nResumeDot = NO_ADDRESS;
     std::memset(m_oam, 0, sizeof m_oam);
     std::memset(m_picture, 0, sizeof m_picture);
     // Power-on asserts the same reset signal as the Reset button.
@@ -176,10 +177,17 @@ void CDotPpu::RunSpan(int64_t dot)
 
 void CDotPpu::WriteMaskAt(uint8_t value)
 {
-    const bool wasRendering = Rendering();
+    const bool wasEnabled = RenderingEnabled();
     WriteMask(value);
-    if (wasRendering && !RenderingEnabled()) {
+    if (!wasEnabled && RenderingEnabled()) {
+        m_nResumeDot = m_nDot;
+    }
+    if (wasEnabled && !RenderingEnabled() && RenderingLine()) {
         m_corruptRow = static_cast<uint8_t>(SecondaryAddressAt(m_nLineDot));
+        // The dot before rendered and loaded the shifters for this dot's reload.
+        if ((dot_action::TABLE[m_nLineDot] & dot_action::RELOAD) && m_nDot != m_nResumeDot) {
+            m_background.Reload();
+        }
     }
 }
 
@@ -313,7 +321,7 @@ void CDotPpu::BeginDot(int dot, uint32_t actions)
     if (actions & dot_action::SHIFT) {
         m_background.Shift();
     }
-    if (actions & dot_action::RELOAD) {
+    if ((actions & dot_action::RELOAD) && m_nDot != m_nResumeDot) {
         m_background.Reload();
     }
 }
@@ -1278,6 +1286,7 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     writer.Write64(static_cast<uint64_t>(m_nMaskDot));
     writer.Write8(m_nextMask);
     writer.Write8(m_corruptRow);
+    writer.Write64(static_cast<uint64_t>(m_nResumeDot));
     writer.EndSection();
 }
 
@@ -1330,12 +1339,16 @@ bool CDotPpu::LoadState(CStateReader& reader)
     m_nMaskDot = static_cast<int64_t>(reader.Read64());
     m_nextMask = reader.Read8();
     m_corruptRow = reader.Read8();
+    m_nResumeDot = static_cast<int64_t>(reader.Read64());
     if (m_corruptRow >= CSpriteEvaluator::SECONDARY_SIZE && m_corruptRow != NO_CORRUPTION) {
         reader.Reject("an OAM row beyond 31");
     }
     // Values the unit itself can never hold.
     if (m_nDot < 0 || m_nLine >= LINES || m_nLineDot >= LINE_DOTS) {
         reader.Reject("a picture unit position outside the frame");
+    }
+    if (m_nResumeDot < NO_ADDRESS || m_nResumeDot > m_nDot) {
+        reader.Reject("rendering resumed at a dot not yet reached");
     }
     if ((m_status & ~STATUS_FLAGS) != 0 || m_fetchAddress > ADDRESS_MASK || m_attributeShift > 6 ||
         (m_attributeShift & 1) != 0 || m_nSpritesFound > SPRITE_SLOTS) {

@@ -248,6 +248,10 @@ private:
     // A $2001 write's value, in effect from dot m_nMaskDot on (NO_ADDRESS when none is pending).
     int64_t m_nMaskDot = NO_ADDRESS;
     uint8_t m_nextMask = 0;
+    // The dot rendering last came back on (NO_ADDRESS before any): the shifters load a tile's
+    // fetched bytes as the dot before a reload ends, so a reload at this dot, after a dot that
+    // did not render, does not happen.
+    int64_t m_nResumeDot = NO_ADDRESS;
     // The OAM row that rendering's next dot on a rendering line overwrites, or NO_CORRUPTION.
     static constexpr uint8_t NO_CORRUPTION = 0xFF;
     uint8_t m_corruptRow = NO_CORRUPTION;

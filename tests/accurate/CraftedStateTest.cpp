@@ -26,7 +26,8 @@ constexpr size_t PPU_NMI_FROM = 93;            // PPUA
 constexpr size_t PPU_HIT_DOT = 109;            // PPUA
 constexpr size_t PPU_ADDRESS_DOT = 126;        // PPUA: a second $2006 write's copy into v
 constexpr size_t EVALUATOR = 154;              // PPUA: secondary OAM, then the counts below
-constexpr size_t PPU_MASK_DOT_FROM_END = 9;     // PPUA: a $2001 write's dot, then its value
+constexpr size_t PPU_MASK_DOT_FROM_END = 17;    // PPUA: a $2001 write's dot, then its value
+constexpr size_t PPU_RESUME_DOT_FROM_END = 7;   // PPUA: the dot rendering came back on, last
 constexpr size_t EVALUATOR_SPRITE = EVALUATOR + 33;
 constexpr size_t EVALUATOR_BYTE = EVALUATOR + 34;
 constexpr size_t EVALUATOR_SECONDARY = EVALUATOR + 35;
@@ -170,6 +171,8 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"$2006 copy a frame away", put(ppu + PPU_ADDRESS_DOT, dot + 341 * 262), event},
         {"$2006 copy in the past", put(ppu + PPU_ADDRESS_DOT, dot - 1), event},
         {"$2001 write a frame away", put(ppuEnd - PPU_MASK_DOT_FROM_END, dot + 341 * 262), event},
+        {"rendering resumed after the unit's dot", put(ppuEnd - PPU_RESUME_DOT_FROM_END, dot + 1),
+         damaged + "the PPUA section holds rendering resumed at a dot not yet reached"},
         {"frame interrupt window far ahead",
          [&](std::vector<uint8_t>& bytes) {
              const size_t window = apuEnd - APU_FRAME_WINDOW_FROM_END;

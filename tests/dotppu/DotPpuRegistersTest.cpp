@@ -65,6 +65,32 @@ TEST(DotPpuRegisters, SkippedReloadShowsTheShiftRegistersSerialInput)
     EXPECT_EQ(rig.Pixel(137, 9), 0x0F);
 }
 
+// The shifters load a tile's fetched bytes as the dot before a reload ends (dots 120, 128,
+// 136, ...): a reload at the dot rendering comes back on is skipped, since the dot before did
+// not render, and one at the dot rendering goes off still happens. Rendering off for 18 dots
+// (two CPU cycles between the writes) shows the 1s brought in around the skipped reloads only
+// where it is off over dot 136 and on again at 137, or off from 120.
+TEST(DotPpuRegisters, ReloadBelongsToTheDotBefore)
+{
+    const struct {
+        int offDot;
+        int firstLit;  // -1: no pixel lit
+    } cases[] = {{118, -1}, {119, 146}, {120, 146}, {121, -1}, {127, 154}, {129, -1}};
+    for (const auto& c : cases) {
+        CDotPpuRig rig;
+        ShowBackground(rig, 2, 0x27);
+        rig.RunToPosition(10, c.offDot - 2);
+        rig.Write(0x2001, 0x00);
+        rig.m_ppu.RunTo(rig.m_ppu.Dot() + 18);
+        rig.Write(0x2001, 0x0A);
+        rig.RunToPosition(11, 0);
+        for (int x = 100; x < 180; ++x) {
+            const bool lit = c.firstLit >= 0 && x >= c.firstLit && x < c.firstLit + 6;
+            EXPECT_EQ(rig.Pixel(x, 10), lit ? 0x27 : 0x0F) << "off from " << c.offDot << ", x " << x;
+        }
+    }
+}
+
 // Palette RAM is not cleared at power-on; the reset that follows leaves it alone too.
 TEST(DotPpuRegisters, PaletteHoldsItsPowerOnContents)
 {
