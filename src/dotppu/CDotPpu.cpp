@@ -1327,9 +1327,15 @@ bool CDotPpu::LoadState(CStateReader& reader)
         pixel = reader.Read16();
         pictureFits &= pixel <= PIXEL_BITS;
     }
-    m_nMaskDot = static_cast<int64_t>(reader.Read64());
-    m_nextMask = reader.Read8();
-    m_corruptRow = reader.Read8();
+    // States of earlier releases end here: no $2001 write on its way, no OAM row to corrupt.
+    m_nMaskDot = NO_ADDRESS;
+    m_nextMask = 0;
+    m_corruptRow = NO_CORRUPTION;
+    if (!reader.AtSectionEnd()) {
+        m_nMaskDot = static_cast<int64_t>(reader.Read64());
+        m_nextMask = reader.Read8();
+        m_corruptRow = reader.Read8();
+    }
     if (m_corruptRow >= CSpriteEvaluator::SECONDARY_SIZE && m_corruptRow != NO_CORRUPTION) {
         reader.Reject("an OAM row beyond 31");
     }
