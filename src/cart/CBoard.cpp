@@ -11,8 +11,8 @@ void CBoard::SaveState(CStateWriter& writer) const
 {
     writer.BeginSection(STATE_TAG);
     writer.WriteFlag(m_bIrq);
-    writer.Write64(static_cast<uint64_t>(m_nIrqDot));
     SaveRegisters(writer);
+    writer.Write64(static_cast<uint64_t>(m_nIrqDot));
     writer.EndSection();
 }
 
@@ -20,8 +20,9 @@ void CBoard::LoadState(CStateReader& reader)
 {
     reader.EnterSection(STATE_TAG);
     m_bIrq = reader.ReadFlag();
-    m_nIrqDot = static_cast<int64_t>(reader.Read64());
     LoadRegisters(reader);
+    // States of earlier releases end before the interrupt's dot: it rose long ago.
+    m_nIrqDot = reader.AtSectionEnd() ? 0 : static_cast<int64_t>(reader.Read64());
     reader.LeaveSection();
     UpdateBanks();
 }

@@ -1336,10 +1336,20 @@ bool CDotPpu::LoadState(CStateReader& reader)
         pixel = reader.Read16();
         pictureFits &= pixel <= PIXEL_BITS;
     }
-    m_nMaskDot = static_cast<int64_t>(reader.Read64());
-    m_nextMask = reader.Read8();
-    m_corruptRow = reader.Read8();
-    m_nResumeDot = static_cast<int64_t>(reader.Read64());
+    // States of earlier releases end here or after the OAM row: no $2001 write on its way, no
+    // OAM row to corrupt, rendering not resumed at a reload dot.
+    m_nMaskDot = NO_ADDRESS;
+    m_nextMask = 0;
+    m_corruptRow = NO_CORRUPTION;
+    m_nResumeDot = NO_ADDRESS;
+    if (!reader.AtSectionEnd()) {
+        m_nMaskDot = static_cast<int64_t>(reader.Read64());
+        m_nextMask = reader.Read8();
+        m_corruptRow = reader.Read8();
+    }
+    if (!reader.AtSectionEnd()) {
+        m_nResumeDot = static_cast<int64_t>(reader.Read64());
+    }
     if (m_corruptRow >= CSpriteEvaluator::SECONDARY_SIZE && m_corruptRow != NO_CORRUPTION) {
         reader.Reject("an OAM row beyond 31");
     }

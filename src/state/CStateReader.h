@@ -21,6 +21,9 @@ public:
     // Starts reading a section; false, refusing the state, when the file has none.
     bool EnterSection(uint32_t tag);
     size_t SectionSize() const { return m_nEnd - m_nStart; }
+    // True when the section has no more bytes: fields added at a section's end since an earlier
+    // release are read only when the file holds them.
+    bool AtSectionEnd() const { return m_nPos >= m_nEnd; }
     // True when the section was read to its exact end and nothing in it was refused.
     bool LeaveSection();
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ constexpr uint32_t MACHINE_TAG = StateTag("ACCU");
 constexpr uint32_t PPU_TAG = StateTag("PPUA");
 constexpr uint32_t APU_TAG = StateTag("AAPU");
 constexpr uint32_t LATE_TAG = StateTag("ALAT");
+constexpr uint32_t BOARD_TAG = StateTag("BORD");
 
 // Where fields lie in their sections' payloads.
 constexpr size_t BUS_CYCLES = 8;               // ACCU: after the frame count
@@ -204,6 +206,31 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
 
 // States the machine itself writes load: at power-on, mid-frame with its units behind the
 // CPU, and with the sprite evaluation stopped in each of its stages.
+// States saved before the picture unit kept a $2001 write on its way and an OAM row to corrupt
+// (10 bytes before the last 8 of its section), before it kept the dot rendering resumed (its
+// section's last 8 bytes), and before the board kept its interrupt's dot (8 bytes at its
+// section's end), load and run on as the full state does.
+TEST(AccurateCraftedState, StatesOfTheEarlierLayoutLoad)
+{
+    CAccurateBusRig rig;
+    const std::vector<uint8_t> full = RunningState(rig);
+    for (size_t ppuCut : {size_t{8}, size_t{18}}) {
+        const std::vector<uint8_t> earlier = WithSectionCut(WithSectionCut(full, PPU_TAG, ppuCut), BOARD_TAG, 8);
+        ASSERT_EQ(earlier.size(), full.size() - ppuCut - 8);
+        CAccurateBusRig fromFull;
+        CAccurateBusRig fromEarlier;
+        ASSERT_EQ(Load(fromFull.Machine(), full), "");
+        ASSERT_EQ(Load(fromEarlier.Machine(), earlier), "") << ppuCut;
+        for (CAccurateBusRig* target : {&fromFull, &fromEarlier}) {
+            target->Machine().RunFrame();
+        }
+        EXPECT_EQ(fromEarlier.Machine().Cycles(), fromFull.Machine().Cycles());
+        EXPECT_TRUE(std::equal(fromFull.Machine().Picture(), fromFull.Machine().Picture() + 256 * 240,
+                               fromEarlier.Machine().Picture()))
+            << ppuCut;
+    }
+}
+
 TEST(AccurateCraftedState, StatesTheMachineReachesLoad)
 {
     CAccurateBusRig rig;

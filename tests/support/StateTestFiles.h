@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -51,6 +52,21 @@ inline size_t SectionOffset(const std::vector<uint8_t>& bytes, uint32_t tag)
         offset += state_format::SECTION_HEADER_SIZE + size;
     }
     return 0;
+}
+
+// The section with its last count bytes cut off, resealed: the layout of a release before those
+// fields were added.
+inline std::vector<uint8_t> WithSectionCut(std::vector<uint8_t> bytes, uint32_t tag, size_t count)
+{
+    const size_t payload = SectionOffset(bytes, tag);
+    size_t size = 0;
+    for (int i = 0; i < 4; ++i) {
+        size |= static_cast<size_t>(bytes.at(payload - 4 + static_cast<size_t>(i))) << (8 * i);
+    }
+    PutNumber(bytes, payload - 4, size - count, 4);
+    const auto end = bytes.begin() + static_cast<std::ptrdiff_t>(payload + size);
+    bytes.erase(end - static_cast<std::ptrdiff_t>(count), end);
+    return Reseal(std::move(bytes));
 }
 
 // The section renamed to a tag no reader knows (its letters in the other case), resealed: to
