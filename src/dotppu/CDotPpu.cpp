@@ -67,6 +67,10 @@ constexpr int64_t NMI_CLEAR_DELAY = 2;
 constexpr int64_t BUS_DECAY_DOTS = 5369318 * 6 / 10;
 
 constexpr uint32_t STATE_TAG = StateTag("PPUA");
+constexpr uint32_t SPRITE_UNITS_TAG = StateTag("SPRU");
+static_assert(CSpriteUnits::VISIBLE_LINES == CDotPpu::HEIGHT && CSpriteUnits::LINE_DOTS == CDotPpu::LINE_DOTS &&
+              CSpriteUnits::PIXELS == CDotPpu::WIDTH && CSpriteUnits::COUNT_DOT + 1 == SKIP_DECISION_DOT &&
+              CSpriteUnits::FIRST_LOAD_DOT == FIRST_SPRITE_DOT + 7);
 }  // namespace
 
 void CDotPpu::SetBanks(CPpuBanks* banks)
@@ -105,11 +109,16 @@ void CDotPpu::PowerOn()
     std::memset(m_picture, 0, sizeof m_picture);
     // Power-on asserts the same reset signal as the Reset button.
     Reset();
+    m_units = CSpriteUnits();
+    m_units.Resync(SpritePosition(m_nDot));
 }
 
 void CDotPpu::Reset()
 {
     m_control = 0;
+    if (RenderingEnabled()) {
+        m_units.Switch(SpritePosition(m_nDot), false);
+    }
     WriteMask(0);
     m_scroll.ResetLatches();
     m_readBuffer = 0;
@@ -117,6 +126,7 @@ void CDotPpu::Reset()
     m_bSkipNext = false;
     m_nLine = 0;
     m_nLineDot = 0;
+    m_units.Resync(SpritePosition(m_nDot));
     m_bResetSignal = true;
     m_bVBlankSuppressed = false;
     m_nAddressDot = NO_ADDRESS;
@@ -181,6 +191,9 @@ void CDotPpu::WriteMaskAt(uint8_t value)
     WriteMask(value);
     if (!wasEnabled && RenderingEnabled()) {
         m_nResumeDot = m_nDot;
+    }
+    if (wasEnabled != RenderingEnabled()) {
+        SwitchSpriteUnits();
     }
     if (wasEnabled && !RenderingEnabled() && RenderingLine()) {
         m_corruptRow = static_cast<uint8_t>(SecondaryAddressAt(m_nLineDot));
@@ -445,7 +458,7 @@ void CDotPpu::RunSpriteFetchDot(int dot, uint32_t actions)
     }
     if (actions & SPRITE_READ_HIGH) {
         m_spriteHigh = ReadMemory(m_fetchAddress);
-        DrawSprite(slot);
+        DrawSprite(slot, m_nDot);
     }
     if (actions & SPRITE_FETCH) {
         m_oamAddress = 0;
@@ -453,6 +466,9 @@ void CDotPpu::RunSpriteFetchDot(int dot, uint32_t actions)
     }
     if (actions & SECONDARY_FIRST) {
         m_oamBus = m_evaluator.Secondary(0);
+    }
+    if ((actions & SPRITES_COUNT) && m_units.Stale()) {
+        StartSpriteCounters(m_nDot);
     }
 }
 
@@ -500,6 +516,9 @@ void CDotPpu::RunRenderLine()
     AddressName(start + 339);
     m_background.SetNameByte(ReadNameTable(m_fetchAddress));
     m_oamBus = m_evaluator.Secondary(0);
+    if (m_units.Stale()) {
+        StartSpriteCounters(start + CSpriteUnits::COUNT_DOT);
+    }
     if (!visible) {
         DecideSkip(true);
     }
@@ -679,7 +698,7 @@ void CDotPpu::FetchSprite(int slot, int64_t dot)
     m_spriteLow = ReadPattern(m_fetchAddress);
     AddressPattern(dot + 6, SpritePatternAddress(slot, 8));
     m_spriteHigh = ReadPattern(m_fetchAddress);
-    DrawSprite(slot);
+    DrawSprite(slot, dot + 7);
 }
 
 void CDotPpu::DecideSkip(bool rendering)
@@ -692,17 +711,11 @@ void CDotPpu::DecideSkip(bool rendering)
 
 // A frame that skips line 0's dot 0 skips the dot that starts the sprites' x counters: the
 // sprites the pre-render line fetched for line 0 show their first pixel at x = 0 and the rest
-// one pixel left of their place (a composite picture unit's quirk). They are drawn again so.
+// one pixel left of their place (a composite picture unit's quirk). They are drawn again so,
+// as of the pre-render line's dot 340.
 void CDotPpu::SkewLine0Sprites()
 {
-    m_sprites.Clear();
-    for (int slot = 0; slot < SPRITE_SLOTS; ++slot) {
-        if (SlotShown(slot)) {
-            m_sprites.Draw(PatternByte(SpritePatternAddress(slot, 0)), PatternByte(SpritePatternAddress(slot, 8)),
-                           m_evaluator.Secondary(slot * 4 + 2), m_evaluator.Secondary(slot * 4 + 3),
-                           slot == 0 && m_bSpriteZeroNext, true);
-        }
-    }
+    m_units.Draw(m_sprites, SpritePosition(m_nDot + SKIP_DECISION_DOT - m_nLineDot), 0, true, m_bSpriteZeroNext);
 }
 
 bool CDotPpu::SlotShown(int slot) const
@@ -716,11 +729,50 @@ bool CDotPpu::SlotShown(int slot) const
     return row >= 0 && row < SpriteHeight();
 }
 
-void CDotPpu::DrawSprite(int slot)
+void CDotPpu::DrawSprite(int slot, int64_t dot)
 {
-    if (SlotShown(slot)) {
-        m_sprites.Draw(m_spriteLow, m_spriteHigh, m_evaluator.Secondary(slot * 4 + 2),
-                       m_evaluator.Secondary(slot * 4 + 3), slot == 0 && m_bSpriteZeroNext);
+    const uint8_t attributes = m_evaluator.Secondary(slot * 4 + 2);
+    const uint8_t x = m_evaluator.Secondary(slot * 4 + 3);
+    // A slot not shown loads a transparent row.
+    const bool shown = SlotShown(slot);
+    const uint8_t low = shown ? m_spriteLow : 0;
+    const uint8_t high = shown ? m_spriteHigh : 0;
+    m_units.Load(slot, low, high, attributes, x, SpritePosition(dot));
+    if (shown) {
+        m_sprites.Draw(low, high, attributes, x, slot == 0 && m_bSpriteZeroNext);
+    }
+}
+
+CSpriteUnits::Position CDotPpu::SpritePosition(int64_t dot) const
+{
+    return {dot, m_nLine, m_nLineDot + static_cast<int>(dot - m_nDot), m_bSkipNext};
+}
+
+void CDotPpu::SwitchSpriteUnits()
+{
+    const CSpriteUnits::Position at = SpritePosition(m_nDot);
+    m_units.Switch(at, RenderingEnabled());
+    if (!RenderingEnabled()) {
+        return;
+    }
+    if (m_nLine < HEIGHT && m_nLineDot <= WIDTH) {
+        // The rest of this line; line 0 after its skipped dot 0 still has its first pixel.
+        const int first = std::max(m_nLineDot - 1, 0);
+        m_units.Draw(m_sprites, at, first, m_nLine == 0 && m_bSkipNext && first == 0, m_bSpriteZeroNext);
+    } else if (m_nLineDot > CSpriteUnits::COUNT_DOT && (m_nLine < HEIGHT - 1 || m_nLine == PRE_RENDER_LINE)) {
+        // Past dot 339 the next line starts with the units as they are.
+        m_units.Draw(m_sprites, at, 0, false, m_bSpriteZeroNext);
+    }
+    // Otherwise the next dot 339 draws the next line.
+}
+
+void CDotPpu::StartSpriteCounters(int64_t dot)
+{
+    // Rendering on since the line's sprite fetches began: every slot loaded and drawn.
+    const bool fetched = m_nResumeDot <= dot - (CSpriteUnits::COUNT_DOT - FIRST_SPRITE_DOT);
+    const CSpriteUnits::Position at = SpritePosition(dot);
+    if (!m_units.StartCounting(at, fetched) && (m_nLine < HEIGHT - 1 || m_nLine == PRE_RENDER_LINE)) {
+        m_units.Draw(m_sprites, at, 0, false, m_bSpriteZeroNext);
     }
 }
 
@@ -989,6 +1041,11 @@ int64_t CDotPpu::StatusChangeDot()
 // column can hit.
 int64_t CDotPpu::SpriteZeroHitDot() const
 {
+    // Stale units draw their line from a state the forecast does not follow: no forecast until
+    // they are ordinary again, at most two lines on.
+    if (m_units.Stale()) {
+        return m_nDot;
+    }
     const bool leftShown = (m_mask & MASK_LEFT_COLUMNS) == MASK_LEFT_COLUMNS;
     const int left = leftShown ? 0 : 8;
     const int right = WIDTH - 2;
@@ -1288,6 +1345,9 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     writer.Write8(m_corruptRow);
     writer.Write64(static_cast<uint64_t>(m_nResumeDot));
     writer.EndSection();
+    writer.BeginSection(SPRITE_UNITS_TAG);
+    m_units.SaveState(writer, SpritePosition(m_nDot));
+    writer.EndSection();
 }
 
 bool CDotPpu::LoadState(CStateReader& reader)
@@ -1372,10 +1432,21 @@ bool CDotPpu::LoadState(CStateReader& reader)
     }
     m_palette.SetMask(m_mask);
     ForgetStatusForecast();
-    // The skip armed on the pre-render line follows from $2001 unless $2001 changed in the
-    // few dots since it was armed.
-    const bool armed = (m_nLine == PRE_RENDER_LINE && m_nLineDot > SKIP_DECISION_DOT) || (m_nLine == 0 && m_nLineDot == 0);
+    // The skip armed on the pre-render line (kept through line 0, whose sprites it skews)
+    // follows from $2001 unless $2001 changed since it was armed.
+    const bool armed = (m_nLine == PRE_RENDER_LINE && m_nLineDot > SKIP_DECISION_DOT) || m_nLine == 0;
     m_bSkipNext = armed && m_bOddFrame == (m_nLine == 0) && RenderingEnabled();
+    if (!reader.LeaveSection()) {
+        return false;
+    }
+    // States of earlier releases have no sprite units: none loaded.
+    const CSpriteUnits::Position at = SpritePosition(m_nDot);
+    if (!reader.HasSection(SPRITE_UNITS_TAG)) {
+        m_units.LoadEarlierState(at, RenderingEnabled());
+        return true;
+    }
+    reader.EnterSection(SPRITE_UNITS_TAG);
+    m_units.LoadState(reader, at, RenderingEnabled());
     return reader.LeaveSection();
 }
 

@@ -7,6 +7,7 @@
 #include "dotppu/CScrollRegisters.h"
 #include "dotppu/CSpriteEvaluator.h"
 #include "dotppu/CSpriteLine.h"
+#include "dotppu/CSpriteUnits.h"
 
 class IA12Watcher;
 class CStateReader;
@@ -157,7 +158,15 @@ private:
     void SkewLine0Sprites();
     // Whether a fetched slot is drawn on the next line.
     bool SlotShown(int slot) const;
-    void DrawSprite(int slot);
+    // Slot `slot`'s fetch loads its sprite unit as master dot `dot` (on the current line) runs.
+    void DrawSprite(int slot, int64_t dot);
+    // The sprite units' view of master dot `dot` on the current line.
+    CSpriteUnits::Position SpritePosition(int64_t dot) const;
+    // Rendering switched on or off: the units go stale, and back on, the sprite line is drawn
+    // again from them for what is left of the line it shows.
+    void SwitchSpriteUnits();
+    // Dot 339 (master dot `dot`) with rendering on, while the units are stale.
+    void StartSpriteCounters(int64_t dot);
     // Tells a board that watches A12 of a rise as the address goes out.
     void TrackA12(uint16_t address, int64_t dot)
     {
@@ -202,6 +211,7 @@ private:
     CBackgroundPipeline m_background;
     CSpriteEvaluator m_evaluator;
     CSpriteLine m_sprites;
+    CSpriteUnits m_units;
     CPaletteRam m_palette;
 
     int64_t m_nDot = 0;

@@ -9,7 +9,6 @@
 namespace {
 constexpr uint8_t ATTRIBUTE_PALETTE = 0x03;
 constexpr uint8_t ATTRIBUTE_BEHIND = 0x20;
-constexpr uint8_t ATTRIBUTE_FLIP_H = 0x40;
 constexpr uint8_t PIXEL_BITS = 0x3F;
 }  // namespace
 
@@ -21,15 +20,14 @@ void CSpriteLine::Clear()
     m_nZeroLast = -1;
 }
 
-void CSpriteLine::Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x,
-                       bool spriteZero, bool skewed)
+void CSpriteLine::Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x, bool spriteZero)
 {
-    const bool flip = attributes & ATTRIBUTE_FLIP_H;
+    const bool flip = attributes & FLIP_HORIZONTAL;
     const uint8_t extra = static_cast<uint8_t>(((attributes & ATTRIBUTE_PALETTE) << 2) |
                                                ((attributes & ATTRIBUTE_BEHIND) ? BEHIND_BACKGROUND : 0) |
                                                (spriteZero ? SPRITE_ZERO : 0));
     for (int i = 0; i < 8; ++i) {
-        const int position = !skewed ? x + i : (i == 0 ? 0 : x + i - 1);
+        const int position = x + i;
         if (position >= WIDTH) {
             break;
         }

@@ -13,12 +13,12 @@ public:
     // A pixel: colour in bits 0-1 (0 transparent), palette in bits 2-3.
     static constexpr uint8_t BEHIND_BACKGROUND = 0x10;
     static constexpr uint8_t SPRITE_ZERO = 0x20;
+    // The attribute bit that draws a row's bit 0 first.
+    static constexpr uint8_t FLIP_HORIZONTAL = 0x40;
 
     void Clear();
     // Draws a slot's row: its two pattern bytes (already flipped vertically), attributes and x.
-    // A skewed row shows its first pixel at x = 0 and the other seven one pixel left of x on.
-    void Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x, bool spriteZero,
-              bool skewed = false);
+    void Draw(uint8_t patternLow, uint8_t patternHigh, uint8_t attributes, uint8_t x, bool spriteZero);
 
     uint8_t Pixel(int x) const { return m_pixels[x]; }
     // Whether any opaque sprite pixel lies in the eight columns of tile column `tile`.

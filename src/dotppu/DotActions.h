@@ -37,6 +37,8 @@ constexpr uint32_t SPRITE_FETCH = 1u << 25;
 constexpr uint32_t SECONDARY_FIRST = 1u << 26;
 // The OAM bus reads $FF while secondary OAM is cleared.
 constexpr uint32_t BUS_CLEAR = 1u << 27;
+// The sprite units start counting (they are told only when their state is kept stale).
+constexpr uint32_t SPRITES_COUNT = 1u << 28;
 
 // Groups, so a dot skips whole kinds of work it has none of.
 constexpr uint32_t BACKGROUND_FETCH = ADDRESS_NAME | READ_NAME | ADDRESS_ATTRIBUTE | READ_ATTRIBUTE | ADDRESS_LOW |
@@ -44,7 +46,8 @@ constexpr uint32_t BACKGROUND_FETCH = ADDRESS_NAME | READ_NAME | ADDRESS_ATTRIBU
 constexpr uint32_t SCROLL_STEP = INCREMENT_X | INCREMENT_Y | COPY_X | COPY_Y;
 constexpr uint32_t EVALUATION = BUS_CLEAR | CLEAR_SECONDARY | EVALUATE_BEGIN | EVALUATE_READ | EVALUATE_WRITE;
 constexpr uint32_t SPRITE_WORK = SPRITES_BEGIN | SPRITE_ADDRESS_NAME | SPRITE_ADDRESS_LOW | SPRITE_READ_LOW |
-                                 SPRITE_ADDRESS_HIGH | SPRITE_READ_HIGH | SPRITE_FETCH | SECONDARY_FIRST;
+                                 SPRITE_ADDRESS_HIGH | SPRITE_READ_HIGH | SPRITE_FETCH | SECONDARY_FIRST |
+                                 SPRITES_COUNT;
 
 constexpr int LINE_DOTS = 341;
 
@@ -119,6 +122,9 @@ constexpr uint32_t ActionsAt(int dot)
     }
     if (dot == 0 || dot >= 321) {
         actions |= SECONDARY_FIRST;
+    }
+    if (dot == 339) {
+        actions |= SPRITES_COUNT;
     }
     return actions;
 }
