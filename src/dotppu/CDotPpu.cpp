@@ -729,18 +729,26 @@ bool CDotPpu::SlotShown(int slot) const
     return row >= 0 && row < SpriteHeight();
 }
 
-void CDotPpu::DrawSprite(int slot, int64_t dot)
+inline void CDotPpu::DrawSprite(int slot, int64_t dot)
 {
+    if (m_units.Stale()) [[unlikely]] {
+        AdvanceSpriteUnits(dot);
+    }
+    if (!SlotShown(slot)) {
+        m_units.LoadTransparent(slot);
+        return;
+    }
     const uint8_t attributes = m_evaluator.Secondary(slot * 4 + 2);
     const uint8_t x = m_evaluator.Secondary(slot * 4 + 3);
-    // A slot not shown loads a transparent row.
-    const bool shown = SlotShown(slot);
-    const uint8_t low = shown ? m_spriteLow : 0;
-    const uint8_t high = shown ? m_spriteHigh : 0;
-    m_units.Load(slot, low, high, attributes, x, SpritePosition(dot));
-    if (shown) {
-        m_sprites.Draw(low, high, attributes, x, slot == 0 && m_bSpriteZeroNext);
+    m_units.Load(slot, m_spriteLow, m_spriteHigh, attributes, x);
+    if ((m_spriteLow | m_spriteHigh) != 0) {
+        m_sprites.Draw(m_spriteLow, m_spriteHigh, attributes, x, slot == 0 && m_bSpriteZeroNext);
     }
+}
+
+void CDotPpu::AdvanceSpriteUnits(int64_t dot)
+{
+    m_units.Advance(SpritePosition(dot));
 }
 
 CSpriteUnits::Position CDotPpu::SpritePosition(int64_t dot) const

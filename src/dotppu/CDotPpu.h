@@ -160,6 +160,8 @@ private:
     bool SlotShown(int slot) const;
     // Slot `slot`'s fetch loads its sprite unit as master dot `dot` (on the current line) runs.
     void DrawSprite(int slot, int64_t dot);
+    // Kept apart from the fetch, which it seldom serves.
+    void AdvanceSpriteUnits(int64_t dot);
     // The sprite units' view of master dot `dot` on the current line.
     CSpriteUnits::Position SpritePosition(int64_t dot) const;
     // Rendering switched on or off: the units go stale, and back on, the sprite line is drawn

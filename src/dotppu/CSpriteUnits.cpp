@@ -60,18 +60,6 @@ void CSpriteUnits::Draw(CSpriteLine& line, const Position& at, int firstPixel, b
     }
 }
 
-void CSpriteUnits::LoadStale(int slot, uint8_t low, uint8_t high, uint8_t attributes, uint8_t x, const Position& at)
-{
-    Advance(at);
-    Unit& unit = m_units[static_cast<size_t>(slot)];
-    unit.low = low;
-    unit.high = high;
-    unit.attributes = attributes;
-    unit.x = x;
-    unit.counter = x;
-    unit.shifted = 0;
-}
-
 void CSpriteUnits::Advance(const Position& at)
 {
     const int pixels = PixelsBetween(m_sync, at);

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 class CSpriteLine;
@@ -39,20 +40,27 @@ public:
     };
 
     bool Stale() const { return m_bStale; }
-    // Slot `slot`'s fetch at `at`: its pattern bytes as fetched (0 for a slot not shown),
-    // attributes and x.
-    void Load(int slot, uint8_t low, uint8_t high, uint8_t attributes, uint8_t x, const Position& at)
+    // Slot `slot`'s fetch: its pattern bytes as fetched, attributes and x (stale units are
+    // advanced to the fetch first). Ordinary units ignore the counter and the shifted count.
+    void Load(int slot, uint8_t low, uint8_t high, uint8_t attributes, uint8_t x)
     {
-        if (m_bStale) {
-            LoadStale(slot, low, high, attributes, x, at);
-            return;
-        }
-        Unit& unit = m_units[slot];
+        Unit& unit = m_units[static_cast<size_t>(slot)];
         unit.low = low;
         unit.high = high;
         unit.attributes = attributes;
         unit.x = x;
+        unit.counter = x;
+        unit.shifted = 0;
     }
+    // A slot not shown loads a transparent row, which draws nothing whatever its x.
+    void LoadTransparent(int slot)
+    {
+        Unit& unit = m_units[static_cast<size_t>(slot)];
+        unit.low = 0;
+        unit.high = 0;
+    }
+    // Brings stale units from the sync position to `at`.
+    void Advance(const Position& at);
     // Dot 339 with rendering on, on stale units: every unit counting. They are ordinary again
     // when rendering was on through this line's fetches (`fetched`); the result tells so.
     bool StartCounting(const Position& at, bool fetched);
@@ -81,9 +89,6 @@ private:
     };
     using Units = std::array<Unit, SLOTS>;
 
-    void LoadStale(int slot, uint8_t low, uint8_t high, uint8_t attributes, uint8_t x, const Position& at);
-    // Brings stale units from the sync position to `at`.
-    void Advance(const Position& at);
     // The units as of `at`: stale ones as kept (advanced to `at` first), ordinary ones from
     // the position.
     Units At(const Position& at) const;
