@@ -30,6 +30,7 @@ constexpr uint32_t MACHINE = StateTag("ACCU");
 constexpr uint32_t CPU = StateTag("CPUA");
 constexpr uint32_t PPU = StateTag("PPUA");
 constexpr uint32_t APU = StateTag("AAPU");
+constexpr uint32_t SPRITE_UNITS = StateTag("SPRU");
 
 // The machine's counters, indices and registers in the layout its parts write.
 constexpr Field FIELDS[] = {
@@ -52,6 +53,11 @@ constexpr Field FIELDS[] = {
     // From the picture unit's end: a $2001 write's dot and value, the OAM row to corrupt, the
     // dot rendering came back on.
     {PPU, -18, 8}, {PPU, -10, 1}, {PPU, -9, 1}, {PPU, -8, 8},
+    // The sprite units (seven bytes each: row, attributes, x, counter, shifted count,
+    // counting): unit 0's attributes to its mode, unit 7's counter and shifted count, and
+    // whether they are stale.
+    {SPRITE_UNITS, 2, 1}, {SPRITE_UNITS, 3, 1}, {SPRITE_UNITS, 4, 1}, {SPRITE_UNITS, 5, 1},
+    {SPRITE_UNITS, 6, 1}, {SPRITE_UNITS, 53, 1}, {SPRITE_UNITS, 54, 1}, {SPRITE_UNITS, 56, 1},
     // The audio unit: its time in the mixer's box; from the end, its cycle count, the $4017
     // write and its delay, the frame interrupt's window, next cycle, raised cycle and flags,
     // the sample channel's flags and the bus's sample DMA cycle.

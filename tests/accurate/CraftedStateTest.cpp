@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AccurateBusRig.h"
@@ -19,6 +20,7 @@ constexpr uint32_t PPU_TAG = StateTag("PPUA");
 constexpr uint32_t APU_TAG = StateTag("AAPU");
 constexpr uint32_t LATE_TAG = StateTag("ALAT");
 constexpr uint32_t BOARD_TAG = StateTag("BORD");
+constexpr uint32_t SPRITE_UNITS_TAG = StateTag("SPRU");
 
 // Where fields lie in their sections' payloads.
 constexpr size_t BUS_CYCLES = 8;               // ACCU: after the frame count
@@ -30,6 +32,10 @@ constexpr size_t PPU_ADDRESS_DOT = 126;        // PPUA: a second $2006 write's c
 constexpr size_t EVALUATOR = 154;              // PPUA: secondary OAM, then the counts below
 constexpr size_t PPU_MASK_DOT_FROM_END = 17;    // PPUA: a $2001 write's dot, then its value
 constexpr size_t PPU_RESUME_DOT_FROM_END = 7;   // PPUA: the dot rendering came back on, last
+// SPRU: eight units of seven bytes (row low and high, attributes, x, counter, shifted count,
+// counting), then whether they are stale.
+constexpr size_t SPRITE_UNIT_SHIFTED = 5;
+constexpr size_t SPRITE_UNITS_STALE = 56;
 constexpr size_t EVALUATOR_SPRITE = EVALUATOR + 33;
 constexpr size_t EVALUATOR_BYTE = EVALUATOR + 34;
 constexpr size_t EVALUATOR_SECONDARY = EVALUATOR + 35;
@@ -119,7 +125,9 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
     const size_t apuEnd = SectionEnd(good, APU_TAG);
     const size_t ppuEnd = SectionEnd(good, PPU_TAG);
     const size_t late = SectionOffset(good, LATE_TAG);
+    const size_t spriteUnits = SectionOffset(good, SPRITE_UNITS_TAG);
     ASSERT_NE(machine, 0u);
+    ASSERT_NE(spriteUnits, 0u);
     ASSERT_NE(late, 0u);
     ASSERT_NE(ppu, 0u);
     const uint64_t cycles = GetNumber(good, machine + BUS_CYCLES);
@@ -175,6 +183,12 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"$2001 write a frame away", put(ppuEnd - PPU_MASK_DOT_FROM_END, dot + 341 * 262), event},
         {"rendering resumed after the unit's dot", put(ppuEnd - PPU_RESUME_DOT_FROM_END, dot + 1),
          damaged + "the PPUA section holds rendering resumed at a dot not yet reached"},
+        // A unit's row holds eight pixels; units follow the fetches only while rendering is on
+        // (it is off in this state).
+        {"sprite unit shifted past its row", put(spriteUnits + 3 * 7 + SPRITE_UNIT_SHIFTED, 9, 1),
+         damaged + "the SPRU section holds a sprite unit shifted past its row"},
+        {"sprite units following the fetches with rendering off", put(spriteUnits + SPRITE_UNITS_STALE, 0, 1),
+         damaged + "the SPRU section holds sprite units drawing the fetched lines with rendering off"},
         {"frame interrupt window far ahead",
          [&](std::vector<uint8_t>& bytes) {
              const size_t window = apuEnd - APU_FRAME_WINDOW_FROM_END;
@@ -206,17 +220,19 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
 
 // States the machine itself writes load: at power-on, mid-frame with its units behind the
 // CPU, and with the sprite evaluation stopped in each of its stages.
-// States saved before the picture unit kept a $2001 write on its way and an OAM row to corrupt
-// (10 bytes before the last 8 of its section), before it kept the dot rendering resumed (its
-// section's last 8 bytes), and before the board kept its interrupt's dot (8 bytes at its
-// section's end), load and run on as the full state does.
+// States saved before the picture unit kept its sprite units (a section of their own), before
+// it kept a $2001 write on its way and an OAM row to corrupt (10 bytes before the last 8 of its
+// section), before it kept the dot rendering resumed (its section's last 8 bytes), and before
+// the board kept its interrupt's dot (8 bytes at its section's end), load and run on as the full
+// state does.
 TEST(AccurateCraftedState, StatesOfTheEarlierLayoutLoad)
 {
     CAccurateBusRig rig;
     const std::vector<uint8_t> full = RunningState(rig);
-    for (size_t ppuCut : {size_t{8}, size_t{18}}) {
-        const std::vector<uint8_t> earlier = WithSectionCut(WithSectionCut(full, PPU_TAG, ppuCut), BOARD_TAG, 8);
-        ASSERT_EQ(earlier.size(), full.size() - ppuCut - 8);
+    for (const auto& [ppuCut, boardCut] : {std::pair<size_t, size_t>{0, 0}, {8, 8}, {18, 8}}) {
+        const std::vector<uint8_t> earlier = WithSectionCut(
+            WithSectionCut(WithoutSection(full, SPRITE_UNITS_TAG), PPU_TAG, ppuCut), BOARD_TAG, boardCut);
+        ASSERT_EQ(earlier.size(), full.size() - ppuCut - boardCut);
         CAccurateBusRig fromFull;
         CAccurateBusRig fromEarlier;
         ASSERT_EQ(Load(fromFull.Machine(), full), "");
