@@ -28,8 +28,9 @@ constexpr size_t PPU_NMI_FROM = 93;            // PPUA
 constexpr size_t PPU_HIT_DOT = 109;            // PPUA
 constexpr size_t PPU_ADDRESS_DOT = 126;        // PPUA: a second $2006 write's copy into v
 constexpr size_t EVALUATOR = 154;              // PPUA: secondary OAM, then the counts below
-constexpr size_t PPU_MASK_DOT_FROM_END = 17;    // PPUA: a $2001 write's dot, then its value
-constexpr size_t PPU_RESUME_DOT_FROM_END = 7;   // PPUA: the dot rendering came back on, last
+constexpr size_t PPU_MASK_DOT_FROM_END = 25;    // PPUA: a $2001 write's dot, then its value
+constexpr size_t PPU_RESUME_DOT_FROM_END = 15;  // PPUA: the dot rendering came back on
+constexpr size_t PPU_OVERFLOW_DOT_FROM_END = 7; // PPUA: the dot the overflow flag rises, last
 constexpr size_t EVALUATOR_SPRITE = EVALUATOR + 33;
 constexpr size_t EVALUATOR_BYTE = EVALUATOR + 34;
 constexpr size_t EVALUATOR_SECONDARY = EVALUATOR + 35;
@@ -175,6 +176,7 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"$2001 write a frame away", put(ppuEnd - PPU_MASK_DOT_FROM_END, dot + 341 * 262), event},
         {"rendering resumed after the unit's dot", put(ppuEnd - PPU_RESUME_DOT_FROM_END, dot + 1),
          damaged + "the PPUA section holds rendering resumed at a dot not yet reached"},
+        {"overflow rising a frame away", put(ppuEnd - PPU_OVERFLOW_DOT_FROM_END, dot + 341 * 262 + 1), event},
         {"frame interrupt window far ahead",
          [&](std::vector<uint8_t>& bytes) {
              const size_t window = apuEnd - APU_FRAME_WINDOW_FROM_END;
@@ -207,14 +209,15 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
 // States the machine itself writes load: at power-on, mid-frame with its units behind the
 // CPU, and with the sprite evaluation stopped in each of its stages.
 // States saved before the picture unit kept a $2001 write on its way and an OAM row to corrupt
-// (10 bytes before the last 8 of its section), before it kept the dot rendering resumed (its
-// section's last 8 bytes), and before the board kept its interrupt's dot (8 bytes at its
-// section's end), load and run on as the full state does.
+// (10 bytes before the last 16 of its section), before it kept the dot rendering resumed (8
+// bytes before the last 8), before it kept the dot the overflow flag rises (its section's last
+// 8 bytes), and before the board kept its interrupt's dot (8 bytes at its section's end), load
+// and run on as the full state does.
 TEST(AccurateCraftedState, StatesOfTheEarlierLayoutLoad)
 {
     CAccurateBusRig rig;
     const std::vector<uint8_t> full = RunningState(rig);
-    for (size_t ppuCut : {size_t{8}, size_t{18}}) {
+    for (size_t ppuCut : {size_t{8}, size_t{16}, size_t{26}}) {
         const std::vector<uint8_t> earlier = WithSectionCut(WithSectionCut(full, PPU_TAG, ppuCut), BOARD_TAG, 8);
         ASSERT_EQ(earlier.size(), full.size() - ppuCut - 8);
         CAccurateBusRig fromFull;
