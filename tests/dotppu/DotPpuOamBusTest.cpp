@@ -30,6 +30,17 @@ struct BusSample {
     const char* what;
 };
 
+// Sprites 0-7 with y 93 to 100, all in range, and one more change.
+std::vector<Sprite> EightInRange(Sprite other)
+{
+    std::vector<Sprite> sprites;
+    for (int n = 0; n < 8; ++n) {
+        sprites.push_back({n, static_cast<uint8_t>(93 + n), X(n)});
+    }
+    sprites.push_back(other);
+    return sprites;
+}
+
 struct OamBusCase {
     const char* name;
     // The sprites that differ from the pattern above: y and x.
@@ -123,15 +134,7 @@ const OamBusCase OAM_ADDRESS_WRAPS = {
 // even dots read secondary OAM's byte 0: the full secondary OAM's address wrapped to 0.
 const OamBusCase DIAGONAL_HIT = {
     "DiagonalHit",
-    {{0, 93, X(0)},
-     {1, 94, X(1)},
-     {2, 95, X(2)},
-     {3, 96, X(3)},
-     {4, 97, X(4)},
-     {5, 98, X(5)},
-     {6, 99, X(6)},
-     {7, 100, X(7)},
-     {11, Y(11), 98}},
+    EightInRange({11, Y(11), 98}),
     -1,
     {
         {65, 93, "sprite 0's y, in range"},
@@ -169,15 +172,7 @@ const OamBusCase DIAGONAL_HIT = {
 // moves on to the next sprite's y.
 const OamBusCase NINTH_IN_RANGE = {
     "NinthInRange",
-    {{0, 93, X(0)},
-     {1, 94, X(1)},
-     {2, 95, X(2)},
-     {3, 96, X(3)},
-     {4, 97, X(4)},
-     {5, 98, X(5)},
-     {6, 99, X(6)},
-     {7, 100, X(7)},
-     {8, 93, X(8)}},
+    EightInRange({8, 93, X(8)}),
     -1,
     {
         {129, 93, "sprite 8's y, in range"},
