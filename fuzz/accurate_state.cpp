@@ -51,8 +51,8 @@ constexpr Field FIELDS[] = {
     {PPU, 176, 1}, {PPU, 177, 1}, {PPU, 178, 1}, {PPU, 179, 1}, {PPU, 180, 1}, {PPU, 181, 1},
     {PPU, 182, 1},
     // From the picture unit's end: a $2001 write's dot and value, the OAM row to corrupt, the
-    // dot rendering came back on.
-    {PPU, -18, 8}, {PPU, -10, 1}, {PPU, -9, 1}, {PPU, -8, 8},
+    // dot rendering came back on, the dot the overflow flag rises.
+    {PPU, -26, 8}, {PPU, -18, 1}, {PPU, -17, 1}, {PPU, -16, 8}, {PPU, -8, 8},
     // The sprite units (seven bytes each: row, attributes, x, counter, shifted count,
     // counting): unit 0's attributes to its mode, unit 7's counter and shifted count, and
     // whether they are stale.

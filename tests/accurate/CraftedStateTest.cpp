@@ -30,8 +30,9 @@ constexpr size_t PPU_NMI_FROM = 93;            // PPUA
 constexpr size_t PPU_HIT_DOT = 109;            // PPUA
 constexpr size_t PPU_ADDRESS_DOT = 126;        // PPUA: a second $2006 write's copy into v
 constexpr size_t EVALUATOR = 154;              // PPUA: secondary OAM, then the counts below
-constexpr size_t PPU_MASK_DOT_FROM_END = 17;    // PPUA: a $2001 write's dot, then its value
-constexpr size_t PPU_RESUME_DOT_FROM_END = 7;   // PPUA: the dot rendering came back on, last
+constexpr size_t PPU_MASK_DOT_FROM_END = 25;    // PPUA: a $2001 write's dot, then its value
+constexpr size_t PPU_RESUME_DOT_FROM_END = 15;  // PPUA: the dot rendering came back on
+constexpr size_t PPU_OVERFLOW_DOT_FROM_END = 7; // PPUA: the dot the overflow flag rises, last
 // SPRU: eight units of seven bytes (row low and high, attributes, x, counter, shifted count,
 // counting), then whether they are stale.
 constexpr size_t SPRITE_UNIT_SHIFTED = 5;
@@ -183,6 +184,7 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"$2001 write a frame away", put(ppuEnd - PPU_MASK_DOT_FROM_END, dot + 341 * 262), event},
         {"rendering resumed after the unit's dot", put(ppuEnd - PPU_RESUME_DOT_FROM_END, dot + 1),
          damaged + "the PPUA section holds rendering resumed at a dot not yet reached"},
+        {"overflow rising a frame away", put(ppuEnd - PPU_OVERFLOW_DOT_FROM_END, dot + 341 * 262 + 1), event},
         // A unit's row holds eight pixels; units follow the fetches only while rendering is on
         // (it is off in this state).
         {"sprite unit shifted past its row", put(spriteUnits + 3 * 7 + SPRITE_UNIT_SHIFTED, 9, 1),
@@ -221,15 +223,16 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
 // States the machine itself writes load: at power-on, mid-frame with its units behind the
 // CPU, and with the sprite evaluation stopped in each of its stages.
 // States saved before the picture unit kept its sprite units (a section of their own), before
-// it kept a $2001 write on its way and an OAM row to corrupt (10 bytes before the last 8 of its
-// section), before it kept the dot rendering resumed (its section's last 8 bytes), and before
-// the board kept its interrupt's dot (8 bytes at its section's end), load and run on as the full
-// state does.
+// it kept a $2001 write on its way and an OAM row to corrupt (10 bytes before the last 16 of its
+// section), before it kept the dot rendering resumed (8 bytes before the last 8), before it kept
+// the dot the overflow flag rises (its section's last 8 bytes), and before the board kept its
+// interrupt's dot (8 bytes at its section's end), load and run on as the full state does.
 TEST(AccurateCraftedState, StatesOfTheEarlierLayoutLoad)
 {
     CAccurateBusRig rig;
     const std::vector<uint8_t> full = RunningState(rig);
-    for (const auto& [ppuCut, boardCut] : {std::pair<size_t, size_t>{0, 0}, {8, 8}, {18, 8}}) {
+    for (const auto& [ppuCut, boardCut] :
+         {std::pair<size_t, size_t>{0, 0}, {8, 8}, {16, 8}, {26, 8}}) {
         const std::vector<uint8_t> earlier = WithSectionCut(
             WithSectionCut(WithoutSection(full, SPRITE_UNITS_TAG), PPU_TAG, ppuCut), BOARD_TAG, boardCut);
         ASSERT_EQ(earlier.size(), full.size() - ppuCut - boardCut);
