@@ -50,8 +50,10 @@ constexpr Field FIELDS[] = {
     {PPU, 176, 1}, {PPU, 177, 1}, {PPU, 178, 1}, {PPU, 179, 1}, {PPU, 180, 1}, {PPU, 181, 1},
     {PPU, 182, 1},
     // From the picture unit's end: a $2001 write's dot and value, the OAM row to corrupt, the
-    // dot rendering came back on.
-    {PPU, -18, 8}, {PPU, -10, 1}, {PPU, -9, 1}, {PPU, -8, 8},
+    // dot rendering came back on, the dot the overflow flag rises, a $2007 read's access dot,
+    // address, latched byte and latch flag.
+    {PPU, -38, 8}, {PPU, -30, 1}, {PPU, -29, 1}, {PPU, -28, 8}, {PPU, -20, 8}, {PPU, -12, 8}, {PPU, -4, 2},
+    {PPU, -2, 1}, {PPU, -1, 1},
     // The audio unit: its time in the mixer's box; from the end, its cycle count, the $4017
     // write and its delay, the frame interrupt's window, next cycle, raised cycle and flags,
     // the sample channel's flags and the bus's sample DMA cycle.

@@ -45,6 +45,7 @@ constexpr int SPRITE_ZERO_DRAWN_DOT = 265;
 // 8x16 sprites fetch from both pattern tables: every other slot's fetch can give a counted A12
 // rise after the slot before kept A12 low.
 constexpr int TALL_SPRITE_A12_RISES = 4;
+constexpr int EVALUATION_START_DOT = 65;
 constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
@@ -66,6 +67,9 @@ constexpr int64_t NMI_DELAY = 3;
 // The NMI output also lags the flag's clearing at the pre-render line: enabling NMI in the
 // dots right after it still raises it.
 constexpr int64_t NMI_CLEAR_DELAY = 2;
+// The overflow flag is raised this many dots after the evaluation's write that finds the ninth
+// sprite: a $2002 read sees a sprite-0 hit drawn on that dot before the overflow.
+constexpr int64_t OVERFLOW_DELAY = 1;
 // The data latch forgets a bit about 600 ms after it was last driven (the 5.37 MHz dot clock).
 constexpr int64_t BUS_DECAY_DOTS = 5369318 * 6 / 10;
 
@@ -94,6 +98,7 @@ void CDotPpu::PowerOn()
     m_nNmiFromDot = 0;
     m_nNmiUntilDot = 0;
     m_nHitDot = 0;
+    m_nOverflowDot = 0;
     m_fetchAddress = 0;
     m_attributeShift = 0;
     m_spriteLow = 0;
@@ -429,7 +434,17 @@ void CDotPpu::RunEvaluationDot(int dot, uint32_t actions)
         m_oamBus = m_evaluator.ReadStep(m_oam);
     }
     if ((actions & EVALUATE_WRITE) && m_evaluator.WriteStep(m_nLine, SpriteHeight())) {
+        SetOverflow(m_nDot);
+    }
+}
+
+// The flag reaches the status register a dot after the write that compares the ninth sprite's
+// y: a read sampling the sprite flags sees a sprite-0 hit drawn on that write's dot first.
+void CDotPpu::SetOverflow(int64_t dot)
+{
+    if (!(m_status & STATUS_OVERFLOW)) {
         m_status |= STATUS_OVERFLOW;
+        m_nOverflowDot = dot + OVERFLOW_DELAY;
     }
 }
 
@@ -482,8 +497,12 @@ void CDotPpu::RunRenderLine()
         m_background.Shift(8);
         m_background.Reload();
     }
-    if (visible && m_evaluator.EvaluateLine(m_oam, m_nLine, SpriteHeight(), m_oamAddress) != 0) {
-        m_status |= STATUS_OVERFLOW;
+    if (visible) {
+        // Step s writes on dot 64 + 2s.
+        const int step = m_evaluator.EvaluateLine(m_oam, m_nLine, SpriteHeight(), m_oamAddress);
+        if (step != 0) {
+            SetOverflow(start + EVALUATION_START_DOT - 1 + 2 * step);
+        }
     }
     m_scroll.IncrementY();
     m_scroll.CopyX();
@@ -572,8 +591,10 @@ void CDotPpu::RunEvaluationBlock(int first, uint32_t actions)
         if (actions & EVALUATE_BEGIN) {
             m_evaluator.Begin(m_oamAddress);
         }
-        if (m_evaluator.Steps(m_oam, m_nLine, SpriteHeight(), BLOCK_DOTS / 2)) {
-            m_status |= STATUS_OVERFLOW;
+        // Pair p writes on the block's dot 2p - 1.
+        const int pair = m_evaluator.Steps(m_oam, m_nLine, SpriteHeight(), BLOCK_DOTS / 2);
+        if (pair != 0) {
+            SetOverflow(m_nDot + 2 * pair - 1);
         }
         m_oamBus = m_evaluator.Latch();
     }
@@ -918,6 +939,9 @@ uint8_t CDotPpu::ReadStatus(int64_t dot)
     if (dot + SPRITE_FLAGS_LAG <= m_nHitDot) {
         flags &= static_cast<uint8_t>(~STATUS_SPRITE_ZERO_HIT);
     }
+    if (dot + SPRITE_FLAGS_LAG <= m_nOverflowDot) {
+        flags &= static_cast<uint8_t>(~STATUS_OVERFLOW);
+    }
     if (atFlagDot && m_nLine == PRE_RENDER_LINE) {
         // The pre-render line clears the sprite flags before the read ends.
         flags &= STATUS_VBLANK;
@@ -962,6 +986,9 @@ int64_t CDotPpu::StatusChangeDot()
                              PendingAccessDot());
     if (m_nHitDot >= m_nDot) {
         until = std::min(until, m_nHitDot + 1);
+    }
+    if (m_nOverflowDot >= m_nDot) {
+        until = std::min(until, m_nOverflowDot + 1);
     }
     const bool hitPossible =
         !(m_status & STATUS_SPRITE_ZERO_HIT) && (m_mask & MASK_RENDERING) == MASK_RENDERING;
@@ -1336,6 +1363,7 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     writer.Write8(m_nextMask);
     writer.Write8(m_corruptRow);
     writer.Write64(static_cast<uint64_t>(m_nResumeDot));
+    writer.Write64(static_cast<uint64_t>(m_nOverflowDot));
     writer.Write64(static_cast<uint64_t>(m_nDataDot));
     writer.Write16(m_dataAddress);
     writer.Write8(m_dataLatch);
@@ -1407,6 +1435,10 @@ bool CDotPpu::LoadState(CStateReader& reader)
     if (!reader.AtSectionEnd()) {
         m_nResumeDot = static_cast<int64_t>(reader.Read64());
     }
+    m_nOverflowDot = 0;
+    if (!reader.AtSectionEnd()) {
+        m_nOverflowDot = static_cast<int64_t>(reader.Read64());
+    }
     if (!reader.AtSectionEnd()) {
         m_nDataDot = static_cast<int64_t>(reader.Read64());
         m_dataAddress = reader.Read16();
@@ -1466,6 +1498,6 @@ bool CDotPpu::EventsFitClock() const
     const bool maskDue = m_nMaskDot == NO_ADDRESS || (m_nMaskDot >= m_nDot && m_nMaskDot - m_nDot <= MASK_DELAY);
     const bool dataDue =
         m_nDataDot == NO_ADDRESS || (m_nDataDot >= m_nDot && m_nDataDot - m_nDot <= DATA_READ_DELAY);
-    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && addressDue && maskDue &&
-           dataDue;
+    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && inFrame(m_nOverflowDot) &&
+           addressDue && maskDue && dataDue;
 }

@@ -135,6 +135,8 @@ private:
     void RunRenderLine();
     void RunBlock(bool evaluate);
     void RunEvaluationBlock(int first, uint32_t actions);
+    // The evaluation's write at master dot `dot` found a ninth sprite.
+    void SetOverflow(int64_t dot);
 
     // The fetches; an address goes out on the master dot given.
     void FetchTile(int64_t dot);
@@ -237,6 +239,8 @@ private:
     int64_t m_nNmiUntilDot = 0;
     // The dot whose end raises a sprite-0 hit already recorded in m_status.
     int64_t m_nHitDot = 0;
+    // The dot whose end raises an overflow already recorded in m_status.
+    int64_t m_nOverflowDot = 0;
 
     // The fetch in progress: its address, and for attributes the quadrant's shift.
     uint16_t m_fetchAddress = 0;

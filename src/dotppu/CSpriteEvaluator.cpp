@@ -95,14 +95,16 @@ bool CSpriteEvaluator::WriteStep(int line, int height)
     return false;
 }
 
-bool CSpriteEvaluator::Steps(const uint8_t* oam, int line, int height, int pairs)
+int CSpriteEvaluator::Steps(const uint8_t* oam, int line, int height, int pairs)
 {
-    bool overflow = false;
-    for (int i = 0; i < pairs; ++i) {
+    int overflowPair = 0;
+    for (int pair = 1; pair <= pairs; ++pair) {
         ReadStep(oam);
-        overflow |= WriteStep(line, height);
+        if (WriteStep(line, height) && overflowPair == 0) {
+            overflowPair = pair;
+        }
     }
-    return overflow;
+    return overflowPair;
 }
 
 int CSpriteEvaluator::EvaluateLine(const uint8_t* oam, int line, int height, uint8_t oamAddress)

@@ -28,8 +28,9 @@ public:
     uint8_t ReadStep(const uint8_t* oam);
     // An even dot: acts on the byte read; true when this sets the overflow flag.
     bool WriteStep(int line, int height);
-    // `pairs` odd and even dots at once; true when one of them sets the overflow flag.
-    bool Steps(const uint8_t* oam, int line, int height, int pairs);
+    // `pairs` odd and even dots at once. Returns the pair (1 on) whose write set the overflow
+    // flag, or 0.
+    int Steps(const uint8_t* oam, int line, int height, int pairs);
     // Dots 65-256 at once, ending in the state the steps would leave. Returns the step (1-96)
     // that set the overflow flag, or 0.
     int EvaluateLine(const uint8_t* oam, int line, int height, uint8_t oamAddress);

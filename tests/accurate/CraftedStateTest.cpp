@@ -28,8 +28,9 @@ constexpr size_t PPU_NMI_FROM = 93;            // PPUA
 constexpr size_t PPU_HIT_DOT = 109;            // PPUA
 constexpr size_t PPU_ADDRESS_DOT = 126;        // PPUA: a second $2006 write's copy into v
 constexpr size_t EVALUATOR = 154;              // PPUA: secondary OAM, then the counts below
-constexpr size_t PPU_MASK_DOT_FROM_END = 30;    // PPUA: a $2001 write's dot, then its value
-constexpr size_t PPU_RESUME_DOT_FROM_END = 20;  // PPUA: the dot rendering came back on
+constexpr size_t PPU_MASK_DOT_FROM_END = 38;      // PPUA: a $2001 write's dot, then its value
+constexpr size_t PPU_RESUME_DOT_FROM_END = 28;    // PPUA: the dot rendering came back on
+constexpr size_t PPU_OVERFLOW_DOT_FROM_END = 20;  // PPUA: the dot the overflow flag rises
 // PPUA, last: a $2007 read's access dot, its address, the latched byte and whether it is latched.
 constexpr size_t PPU_DATA_DOT_FROM_END = 12;
 constexpr size_t PPU_DATA_ADDRESS_FROM_END = 4;
@@ -179,6 +180,7 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"$2001 write a frame away", put(ppuEnd - PPU_MASK_DOT_FROM_END, dot + 341 * 262), event},
         {"rendering resumed after the unit's dot", put(ppuEnd - PPU_RESUME_DOT_FROM_END, dot + 1),
          damaged + "the PPUA section holds rendering resumed at a dot not yet reached"},
+        {"overflow rising a frame away", put(ppuEnd - PPU_OVERFLOW_DOT_FROM_END, dot + 341 * 262 + 1), event},
         {"$2007 access a frame away", put(ppuEnd - PPU_DATA_DOT_FROM_END, dot + 341 * 262), event},
         {"$2007 access in the past", put(ppuEnd - PPU_DATA_DOT_FROM_END, dot - 1), event},
         {"$2007 address past $3FFF", put(ppuEnd - PPU_DATA_ADDRESS_FROM_END, 0x4000, 2),
@@ -217,15 +219,16 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
 // States the machine itself writes load: at power-on, mid-frame with its units behind the
 // CPU, and with the sprite evaluation stopped in each of its stages.
 // States saved before the picture unit kept a $2001 write on its way and an OAM row to corrupt
-// (10 bytes before the last 20 of its section), before it kept the dot rendering resumed (8
-// bytes before the last 12), before it kept a $2007 read's access (its section's last 12
-// bytes), and before the board kept its interrupt's dot (8 bytes at its section's end), load and
-// run on as the full state does.
+// (10 bytes before the last 28 of its section), before it kept the dot rendering resumed (8
+// bytes before the last 20), before it kept the dot the overflow flag rises (8 bytes before the
+// last 12), before it kept a $2007 read's access (its section's last 12 bytes), and before the
+// board kept its interrupt's dot (8 bytes at its section's end), load and run on as the full
+// state does.
 TEST(AccurateCraftedState, StatesOfTheEarlierLayoutLoad)
 {
     CAccurateBusRig rig;
     const std::vector<uint8_t> full = RunningState(rig);
-    for (size_t ppuCut : {size_t{12}, size_t{20}, size_t{30}}) {
+    for (size_t ppuCut : {size_t{12}, size_t{20}, size_t{28}, size_t{38}}) {
         const std::vector<uint8_t> earlier = WithSectionCut(WithSectionCut(full, PPU_TAG, ppuCut), BOARD_TAG, 8);
         ASSERT_EQ(earlier.size(), full.size() - ppuCut - 8);
         CAccurateBusRig fromFull;

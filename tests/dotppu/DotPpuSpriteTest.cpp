@@ -193,19 +193,41 @@ INSTANTIATE_TEST_SUITE_P(
                                    true}),
     [](const ::testing::TestParamInfo<OverflowCase>& info) { return std::string(info.param.name); });
 
-TEST(DotPpuSprites, OverflowSetsAtTheEvaluationDotOfTheNinthSprite)
+TEST(DotPpuSprites, OverflowRisesTheDotAfterTheNinthSpritesEvaluation)
 {
     CDotPpuRig rig;
     Prepare(rig, 0);
     EightOnTheLine(rig);
     rig.SetSprite(8, SPRITE_Y, 0, 0, 0);
     rig.Write(0x2001, 0x18);
-    // Eight sprites copied take 32 dot pairs from dot 65; the 33rd pair's write is dot 130,
-    // seen by a read from dot 129 on (the flag is sampled two dots into the read).
-    rig.RunToPosition(SPRITE_Y, 128);
-    EXPECT_EQ(rig.Read(0x2002) & 0x20, 0);
+    // Eight sprites copied take 32 dot pairs from dot 65; the 33rd pair's write is dot 130 and
+    // the flag rises on dot 131, seen by a read from dot 130 on (sampled two dots into it).
     rig.RunToPosition(SPRITE_Y, 129);
+    EXPECT_EQ(rig.Read(0x2002) & 0x20, 0);
+    rig.RunToPosition(SPRITE_Y, 130);
     EXPECT_EQ(rig.Read(0x2002) & 0x20, 0x20);
+}
+
+// Sprite 0 hitting at x = 128 while evaluation finds the ninth sprite: the hit, raised by dot
+// 130, shows in a read one dot before the overflow does.
+TEST(DotPpuSprites, HitAtX128ShowsADotBeforeTheOverflowOfTheSameLine)
+{
+    const struct {
+        int dot;
+        uint8_t flags;
+    } reads[] = {{128, 0x00}, {129, 0x40}, {130, 0x60}};
+    for (const auto& read : reads) {
+        CDotPpuRig rig;
+        rig.SetTile(0, 3, 0xFF, 0x00);
+        Prepare(rig, 1);
+        rig.SetSprite(0, SPRITE_Y, 3, 0, 128);
+        for (int i = 1; i <= 8; ++i) {
+            rig.SetSprite(i, LINE, 3, 0, 0);
+        }
+        rig.Write(0x2001, 0x1E);
+        rig.RunToPosition(LINE, read.dot);
+        EXPECT_EQ(rig.Read(0x2002) & 0x60, read.flags) << read.dot;
+    }
 }
 
 // A $2002 read latches the vertical-blank flag as it starts and the sprite flags as it ends,
