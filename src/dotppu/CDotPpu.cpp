@@ -433,8 +433,11 @@ void CDotPpu::RunEvaluationDot(int dot, uint32_t actions)
     if (actions & EVALUATE_READ) {
         m_oamBus = m_evaluator.ReadStep(m_oam);
     }
-    if ((actions & EVALUATE_WRITE) && m_evaluator.WriteStep(m_nLine, SpriteHeight())) {
-        SetOverflow(m_nDot);
+    if (actions & EVALUATE_WRITE) {
+        if (m_evaluator.WriteStep(m_nLine, SpriteHeight())) {
+            SetOverflow(m_nDot);
+        }
+        m_oamBus = m_evaluator.Latch();
     }
 }
 
@@ -1105,9 +1108,12 @@ bool CDotPpu::Rendering() const
 
 uint8_t CDotPpu::ReadOamData()
 {
-    // While rendering, $2004 shows what sprite evaluation and fetching have on the OAM bus.
+    // The byte is taken as the read ends, with the sprite flags; while rendering, it is what
+    // sprite evaluation and fetching have put on the OAM bus by then.
+    const int64_t dot = m_nDot;
+    RunTo(dot + SPRITE_FLAGS_LAG);
     const uint8_t value = Rendering() ? m_oamBus : m_oam[m_oamAddress];
-    DriveBus(value, 0xFF, m_nDot);
+    DriveBus(value, 0xFF, dot);
     return value;
 }
 

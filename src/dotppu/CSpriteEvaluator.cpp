@@ -36,6 +36,12 @@ uint8_t CSpriteEvaluator::ReadStep(const uint8_t* oam)
 
 bool CSpriteEvaluator::WriteStep(int line, int height)
 {
+    const uint8_t read = m_latch;
+    if (m_stage != EStage::Copy) {
+        // Writes to secondary OAM are off: the dot reads the byte at its address instead, and
+        // the OAM buffer holds that.
+        m_latch = m_secondary[m_nSecondary & (SECONDARY_SIZE - 1)];
+    }
     switch (m_stage) {
     case EStage::Copy:
         m_secondary[m_nSecondary] = m_latch;
@@ -68,7 +74,11 @@ bool CSpriteEvaluator::WriteStep(int line, int height)
     case EStage::Overflow:
         if (m_nTrailing > 0) {
             if (--m_nTrailing == 0) {
-                m_nSprite = (m_nSprite + 1) & (SPRITES - 1);
+                // After the third byte n moves on only from m = 3: a hit away from a y byte
+                // leaves n at the sprite its bytes ran into, whose y is read next.
+                if (m_nByte == 3) {
+                    m_nSprite = (m_nSprite + 1) & (SPRITES - 1);
+                }
                 m_nByte = 0;
                 m_stage = EStage::Done;
             } else {
@@ -76,7 +86,7 @@ bool CSpriteEvaluator::WriteStep(int line, int height)
             }
             return false;
         }
-        if (InRange(m_latch, line, height)) {
+        if (InRange(read, line, height)) {
             m_nTrailing = TRAILING_BYTES;
             NextByte();
             return true;
@@ -160,10 +170,10 @@ int CSpriteEvaluator::EvaluateLine(const uint8_t* oam, int line, int height, uin
             overflowStep = step;
         }
     }
-    // The rest reads byte 0 of one sprite after another.
+    // The rest reads byte 0 of one sprite after another, each write dot reading secondary OAM.
     const int rest = STEPS - step;
     if (rest > 0) {
-        m_latch = oam[((m_nSprite + rest - 1) & (SPRITES - 1)) * 4];
+        m_latch = m_secondary[m_nSecondary & (SECONDARY_SIZE - 1)];
         m_nSprite = static_cast<uint8_t>((m_nSprite + rest) & (SPRITES - 1));
     }
     return overflowStep;

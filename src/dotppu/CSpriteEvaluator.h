@@ -24,9 +24,11 @@ public:
     // m = bits 0-1), secondary OAM empty. The first sprite it looks at counts as sprite 0 for
     // the hit; a misaligned start reads other bytes as y and copies across sprites.
     void Begin(uint8_t oamAddress);
-    // An odd dot: reads the OAM byte the search looks at and returns it.
+    // An odd dot: reads the OAM byte the search looks at into the OAM buffer and returns it.
     uint8_t ReadStep(const uint8_t* oam);
-    // An even dot: acts on the byte read; true when this sets the overflow flag.
+    // An even dot: acts on the byte read; true when this sets the overflow flag. Once eight
+    // sprites are found or all 64 looked at, the dot reads the secondary OAM byte at its
+    // address into the OAM buffer instead of writing there.
     bool WriteStep(int line, int height);
     // `pairs` odd and even dots at once. Returns the pair (1 on) whose write set the overflow
     // flag, or 0.
@@ -35,6 +37,7 @@ public:
     // that set the overflow flag, or 0.
     int EvaluateLine(const uint8_t* oam, int line, int height, uint8_t oamAddress);
 
+    // The OAM buffer: the byte the last evaluation dot read, which $2004 shows while rendering.
     uint8_t Latch() const { return m_latch; }
     int Found() const { return m_nSecondary >> 2; }
     // The secondary OAM address the search writes next (32 once full).

@@ -235,15 +235,16 @@ TEST(DotPpuRegisters, OamDataDuringRenderingShowsTheOamBus)
     rig.SetSprite(8, 0xF0, 0x44, 0x00, 0xF0);
     rig.SetSprite(9, 0x33, 0xF0, 0x00, 0xF0);
     rig.Write(0x2001, 0x18);
+    // A read takes the OAM bus as it ends: after the dot two on from the read's own ran.
     rig.RunToPosition(50, 10);
     EXPECT_EQ(rig.Read(0x2004), 0xFF) << "secondary OAM being cleared";
-    rig.RunToPosition(50, 66);
+    rig.RunToPosition(50, 64);
     EXPECT_EQ(rig.Read(0x2004), 0xF0) << "sprite 0's y read by evaluation";
-    rig.RunToPosition(50, 259);
+    rig.RunToPosition(50, 257);
     EXPECT_EQ(rig.Read(0x2004), 0x42) << "first slot's tile fetched";
-    rig.RunToPosition(50, 264);
+    rig.RunToPosition(50, 262);
     EXPECT_EQ(rig.Read(0x2004), 0x99) << "first slot's x, read for its last four dots";
-    rig.RunToPosition(50, 266);
+    rig.RunToPosition(50, 264);
     EXPECT_EQ(rig.Read(0x2004), 0xF0) << "second slot: sprite 63's y left in secondary OAM";
     rig.RunToPosition(50, 330);
     EXPECT_EQ(rig.Read(0x2004), 50) << "secondary OAM's first byte";
@@ -251,7 +252,7 @@ TEST(DotPpuRegisters, OamDataDuringRenderingShowsTheOamBus)
     // line's evaluation starts there.
     rig.Write(0x2003, 0x21);
     rig.Write(0x2004, 0x77);
-    rig.RunToPosition(51, 66);
+    rig.RunToPosition(51, 64);
     EXPECT_EQ(rig.Read(0x2004), 0x33) << "sprite 9's y, first read by evaluation";
     rig.Write(0x2001, 0x00);
     rig.m_ppu.RunTo(rig.m_ppu.Dot() + 2);
