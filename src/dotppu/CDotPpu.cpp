@@ -49,8 +49,8 @@ constexpr int EVALUATION_START_DOT = 65;
 constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
-// A $2007 read's own memory read comes this many dots after the read: the read ends two dots
-// in, the address goes out two dots later (ALE) and is read two dots after that.
+// A $2007 read's own memory read comes this many dots after the read: the CPU's read cycle ends
+// two dots in, and the read buffer is filled two dots after that.
 constexpr int64_t DATA_READ_DELAY = 4;
 constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
 // A $2001 write reaches the rendering logic this many dots after its CPU cycle starts.
@@ -1133,7 +1133,7 @@ uint8_t CDotPpu::ReadData()
 {
     const uint16_t address = m_scroll.V() & ADDRESS_MASK;
     TrackA12(address, m_nDot);
-    // A read restarts the data state machine: an access an earlier read still had to come is lost.
+    // A read restarts the data state machine: an earlier read's access still to come is dropped.
     m_nDataDot = NO_ADDRESS;
     m_bDataLatched = false;
     uint8_t value;
