@@ -51,8 +51,10 @@ constexpr Field FIELDS[] = {
     {PPU, 176, 1}, {PPU, 177, 1}, {PPU, 178, 1}, {PPU, 179, 1}, {PPU, 180, 1}, {PPU, 181, 1},
     {PPU, 182, 1},
     // From the picture unit's end: a $2001 write's dot and value, the OAM row to corrupt, the
-    // dot rendering came back on, the dot the overflow flag rises.
-    {PPU, -26, 8}, {PPU, -18, 1}, {PPU, -17, 1}, {PPU, -16, 8}, {PPU, -8, 8},
+    // dot rendering came back on, the dot the overflow flag rises, a $2007 read's access dot,
+    // address, latched byte and latch flag.
+    {PPU, -38, 8}, {PPU, -30, 1}, {PPU, -29, 1}, {PPU, -28, 8}, {PPU, -20, 8}, {PPU, -12, 8}, {PPU, -4, 2},
+    {PPU, -2, 1}, {PPU, -1, 1},
     // The sprite units (seven bytes each: row, attributes, x, counter, shifted count,
     // counting): unit 0's attributes to its mode, unit 7's counter and shifted count, and
     // whether they are stale.

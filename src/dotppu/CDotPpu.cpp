@@ -49,6 +49,9 @@ constexpr int EVALUATION_START_DOT = 65;
 constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
 constexpr int64_t ADDRESS_DELAY = 3;
+// A $2007 read's own memory read comes this many dots after the read: the CPU's read cycle ends
+// two dots in, and the read buffer is filled two dots after that.
+constexpr int64_t DATA_READ_DELAY = 4;
 constexpr int FRAME_DOTS = CDotPpu::LINE_DOTS * CDotPpu::LINES;
 // A $2001 write reaches the rendering logic this many dots after its CPU cycle starts.
 constexpr int64_t MASK_DELAY = 2;
@@ -136,6 +139,8 @@ void CDotPpu::Reset()
     m_bVBlankSuppressed = false;
     m_nAddressDot = NO_ADDRESS;
     m_nMaskDot = NO_ADDRESS;
+    m_nDataDot = NO_ADDRESS;
+    m_bDataLatched = false;
     ForgetStatusForecast();
 }
 
@@ -144,7 +149,7 @@ void CDotPpu::Reset()
 
 void CDotPpu::RunTo(int64_t dot)
 {
-    for (int64_t due = PendingWriteDot(); due <= dot; due = PendingWriteDot()) {
+    for (int64_t due = PendingAccessDot(); due <= dot; due = PendingAccessDot()) {
         RunSpan(due);
         if (m_nMaskDot == due) {
             m_nMaskDot = NO_ADDRESS;
@@ -156,15 +161,19 @@ void CDotPpu::RunTo(int64_t dot)
             m_scroll.SetV(m_nextAddress);
             TrackA12(m_nextAddress, m_nDot);
         }
+        if (m_nDataDot == due) {
+            RunDataAccess();
+        }
     }
     RunSpan(dot);
 }
 
-int64_t CDotPpu::PendingWriteDot() const
+int64_t CDotPpu::PendingAccessDot() const
 {
     const int64_t address = m_nAddressDot == NO_ADDRESS ? NEVER_DOT : m_nAddressDot;
     const int64_t mask = m_nMaskDot == NO_ADDRESS ? NEVER_DOT : m_nMaskDot;
-    return std::min(address, mask);
+    const int64_t data = m_nDataDot == NO_ADDRESS ? NEVER_DOT : m_nDataDot;
+    return std::min({address, mask, data});
 }
 
 void CDotPpu::RunSpan(int64_t dot)
@@ -358,7 +367,7 @@ void CDotPpu::RunRenderDot()
         const uint8_t sprite = SpritesShown(x) ? m_sprites.Pixel(x) : 0;
         m_picture[m_nLine * WIDTH + x] = Compose(x, background, sprite, m_nDot + 1);
     }
-    if (actions & BACKGROUND_FETCH) {
+    if (actions & FETCH) {
         RunFetchDot(actions);
     }
     if (actions & SCROLL_STEP) {
@@ -379,7 +388,7 @@ void CDotPpu::RunRenderDot()
 void CDotPpu::RunFetchDot(uint32_t actions)
 {
     using namespace dot_action;
-    if (actions & ADDRESS_NAME) {
+    if (actions & (ADDRESS_NAME | SPRITE_ADDRESS_NAME)) {
         AddressName(m_nDot);
     }
     if (actions & READ_NAME) {
@@ -461,9 +470,6 @@ void CDotPpu::RunSpriteFetchDot(int dot, uint32_t actions)
     const int slot = (dot - FIRST_SPRITE_DOT) >> 3;
     if (actions & SPRITES_BEGIN) {
         BeginSprites();
-    }
-    if (actions & SPRITE_ADDRESS_NAME) {
-        TrackA12(NAME_TABLES, m_nDot);
     }
     if (actions & SPRITE_ADDRESS_LOW) {
         AddressPattern(m_nDot, SpritePatternAddress(slot, 0));
@@ -884,6 +890,12 @@ uint8_t CDotPpu::ReadMemory(uint16_t address)
     return address < NAME_TABLES ? ReadPattern(address) : ReadNameTable(address);
 }
 
+uint8_t CDotPpu::PeekMemory(uint16_t address) const
+{
+    address &= ADDRESS_MASK;
+    return address < NAME_TABLES ? PatternByte(address) : ReadNameTable(address);
+}
+
 uint8_t CDotPpu::ReadPattern(uint16_t address)
 {
     const uint8_t value = PatternByte(address);
@@ -1034,7 +1046,7 @@ CDotPpu::StatusRead CDotPpu::ReadStatusAhead(int64_t dot)
 int64_t CDotPpu::StatusChangeDot()
 {
     int64_t until = std::min(m_nDot + std::min(DotsUntil(VBLANK_LINE, 1), DotsUntil(PRE_RENDER_LINE, 1)),
-                             PendingWriteDot());
+                             PendingAccessDot());
     if (m_nHitDot >= m_nDot) {
         until = std::min(until, m_nHitDot + 1);
     }
@@ -1186,20 +1198,57 @@ uint8_t CDotPpu::ReadData()
 {
     const uint16_t address = m_scroll.V() & ADDRESS_MASK;
     TrackA12(address, m_nDot);
+    // A read restarts the data state machine: an earlier read's access still to come is dropped.
+    m_nDataDot = NO_ADDRESS;
+    m_bDataLatched = false;
     uint8_t value;
     if (address >= PALETTE_SPACE) {
         // Palette bytes come back at once, their top two bits from the data latch; the
-        // buffer takes the name-table byte underneath.
+        // buffer takes the name-table byte underneath ($3Fxx reads as $2Fxx).
         value = static_cast<uint8_t>(m_palette.Read(address) | (DecayedBus(m_nDot) & ~PALETTE_BITS));
-        m_readBuffer = ReadMemory(address & 0x2FFF);
         DriveBus(value, PALETTE_BITS, m_nDot);
     } else {
         value = m_readBuffer;
-        m_readBuffer = ReadMemory(address);
         DriveBus(value, 0xFF, m_nDot);
     }
-    StepAddress();
+    if (Rendering()) {
+        // Rendering's fetches hold the memory bus: the buffer takes what the bus carries when
+        // the read's own access comes, and v steps only then.
+        m_dataAddress = address;
+        m_nDataDot = m_nDot + DATA_READ_DELAY;
+    } else {
+        m_readBuffer = ReadMemory(address);
+        StepAddress();
+    }
     return value;
+}
+
+// The memory access of a $2007 read made while rendering, as dot Dot() would start. Every
+// rendering dot either puts an address out (its low byte into the external address latch, ALE)
+// or reads the byte at it. On a reading dot the buffer takes the fetch's byte. On an address
+// dot the latch is open while the data bus still carries the byte the dot before read, so the
+// latch keeps that byte as the low byte of the address the dot puts out; the read, and the
+// fetch's read on the next dot, come from there. v steps as the access comes.
+void CDotPpu::RunDataAccess()
+{
+    m_nDataDot = NO_ADDRESS;
+    if (m_bDataLatched) {
+        m_bDataLatched = false;
+        m_fetchAddress = static_cast<uint16_t>((m_fetchAddress & 0x3F00) | m_dataLatch);
+        m_readBuffer = PeekMemory(m_fetchAddress);
+        return;
+    }
+    if (!Rendering()) {
+        // Rendering stopped in between: the address went out from v.
+        m_readBuffer = ReadMemory(m_dataAddress);
+    } else if (m_nLineDot >= 2 && (m_nLineDot & 1) == 0) {
+        m_readBuffer = PeekMemory(m_fetchAddress);
+    } else {
+        m_dataLatch = PeekMemory(m_fetchAddress);
+        m_bDataLatched = true;
+        m_nDataDot = m_nDot + 1;
+    }
+    StepAddress();
 }
 
 void CDotPpu::WriteData(uint8_t value)
@@ -1287,7 +1336,7 @@ int64_t CDotPpu::NextA12RiseDot(int clocks) const
     // A second $2006 write puts its address on the bus a few dots on, with rendering off too;
     // a $2001 write on its way may switch the fetches on.
     if (m_nAddressDot != NO_ADDRESS || m_nMaskDot != NO_ADDRESS) {
-        return PendingWriteDot();
+        return PendingAccessDot();
     }
     if (!RenderingEnabled()) {
         return NEVER_DOT;
@@ -1386,6 +1435,10 @@ void CDotPpu::SaveState(CStateWriter& writer) const
     writer.Write8(m_corruptRow);
     writer.Write64(static_cast<uint64_t>(m_nResumeDot));
     writer.Write64(static_cast<uint64_t>(m_nOverflowDot));
+    writer.Write64(static_cast<uint64_t>(m_nDataDot));
+    writer.Write16(m_dataAddress);
+    writer.Write8(m_dataLatch);
+    writer.WriteFlag(m_bDataLatched);
     writer.EndSection();
     writer.BeginSection(SPRITE_UNITS_TAG);
     m_units.SaveState(writer, SpritePosition(m_nDot));
@@ -1444,6 +1497,10 @@ bool CDotPpu::LoadState(CStateReader& reader)
     m_nextMask = 0;
     m_corruptRow = NO_CORRUPTION;
     m_nResumeDot = NO_ADDRESS;
+    m_nDataDot = NO_ADDRESS;
+    m_dataAddress = 0;
+    m_dataLatch = 0;
+    m_bDataLatched = false;
     if (!reader.AtSectionEnd()) {
         m_nMaskDot = static_cast<int64_t>(reader.Read64());
         m_nextMask = reader.Read8();
@@ -1456,6 +1513,12 @@ bool CDotPpu::LoadState(CStateReader& reader)
     if (!reader.AtSectionEnd()) {
         m_nOverflowDot = static_cast<int64_t>(reader.Read64());
     }
+    if (!reader.AtSectionEnd()) {
+        m_nDataDot = static_cast<int64_t>(reader.Read64());
+        m_dataAddress = reader.Read16();
+        m_dataLatch = reader.Read8();
+        m_bDataLatched = reader.ReadFlag();
+    }
     if (m_corruptRow >= CSpriteEvaluator::SECONDARY_SIZE && m_corruptRow != NO_CORRUPTION) {
         reader.Reject("an OAM row beyond 31");
     }
@@ -1465,6 +1528,12 @@ bool CDotPpu::LoadState(CStateReader& reader)
     }
     if (m_nResumeDot < NO_ADDRESS || m_nResumeDot > m_nDot) {
         reader.Reject("rendering resumed at a dot not yet reached");
+    }
+    if (m_dataAddress > ADDRESS_MASK) {
+        reader.Reject("a $2007 read's address beyond 14 bits");
+    }
+    if (m_bDataLatched && m_nDataDot == NO_ADDRESS) {
+        reader.Reject("a $2007 read's latched address with no access to come");
     }
     if ((m_status & ~STATUS_FLAGS) != 0 || m_fetchAddress > ADDRESS_MASK || m_attributeShift > 6 ||
         (m_attributeShift & 1) != 0 || m_nSpritesFound > SPRITE_SLOTS) {
@@ -1512,5 +1581,8 @@ bool CDotPpu::EventsFitClock() const
     const bool addressDue =
         m_nAddressDot == NO_ADDRESS || (m_nAddressDot >= m_nDot && m_nAddressDot - m_nDot <= ADDRESS_DELAY);
     const bool maskDue = m_nMaskDot == NO_ADDRESS || (m_nMaskDot >= m_nDot && m_nMaskDot - m_nDot <= MASK_DELAY);
-    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && inFrame(m_nOverflowDot) && addressDue && maskDue;
+    const bool dataDue =
+        m_nDataDot == NO_ADDRESS || (m_nDataDot >= m_nDot && m_nDataDot - m_nDot <= DATA_READ_DELAY);
+    return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && inFrame(m_nOverflowDot) &&
+           addressDue && maskDue && dataDue;
 }

@@ -56,7 +56,9 @@ public:
     // dot 1, which sets the vertical-blank flag: a $2002 read at Dot() == S reads the flag clear
     // and keeps it from being set this frame; reads at S+1 and S+2 read it set and clear it
     // before the NMI output rises at S+3; later reads clear it as usual. A sprite-0 hit on
-    // pixel x (drawn by the line's dot x+1) is raised by dot x+2.
+    // pixel x (drawn by the line's dot x+1) is raised by dot x+2. A $2007 read on a rendering
+    // line with rendering on fills the read buffer as dot Dot()+4 runs, from the picture unit's
+    // own memory bus (see ReadData).
     uint8_t ReadRegister(uint16_t address);
     // A $2002 read made ahead: the value, and whether NmiLine() or NextEventDot() may have
     // changed with it (the unit ran, or the read cleared the vertical-blank flag or cut the NMI
@@ -103,8 +105,9 @@ public:
 
 private:
     void RunSpan(int64_t dot);
-    // The earliest dot at which a $2001 or second $2006 write still takes effect, or NEVER_DOT.
-    int64_t PendingWriteDot() const;
+    // The earliest dot at which a $2001 or second $2006 write, or a $2007 read's memory access,
+    // still takes effect, or NEVER_DOT.
+    int64_t PendingAccessDot() const;
     bool RenderingEnabled() const;
     bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
     // Rendering on and on a line that renders: the registers see the fetches' side effects.
@@ -186,6 +189,8 @@ private:
     void DrawTile(int tile, int64_t lineStart);
 
     uint8_t ReadMemory(uint16_t address);
+    // The byte at an address, as the data bus carries it, without telling a pattern watcher.
+    uint8_t PeekMemory(uint16_t address) const;
     uint8_t ReadPattern(uint16_t address);
     uint8_t PatternByte(uint16_t address) const
     {
@@ -203,6 +208,7 @@ private:
     uint8_t ReadOamData();
     void WriteOamData(uint8_t value);
     uint8_t ReadData();
+    void RunDataAccess();
     void WriteData(uint8_t value);
     void StepAddress();
     void WriteMask(uint8_t value);
@@ -261,6 +267,14 @@ private:
     static constexpr int64_t NO_ADDRESS = -1;
     int64_t m_nAddressDot = NO_ADDRESS;
     uint16_t m_nextAddress = 0;
+    // A $2007 read made while rendering: its memory access comes as dot m_nDataDot would start
+    // (NO_ADDRESS when none is pending), from m_dataAddress (v at the read) should rendering
+    // have stopped by then. m_bDataLatched: the access met an address-latch dot, whose low byte
+    // the latch took from the data bus (m_dataLatch) instead; it reads as the next dot starts.
+    int64_t m_nDataDot = NO_ADDRESS;
+    uint16_t m_dataAddress = 0;
+    uint8_t m_dataLatch = 0;
+    bool m_bDataLatched = false;
     // A $2001 write's value, in effect from dot m_nMaskDot on (NO_ADDRESS when none is pending).
     int64_t m_nMaskDot = NO_ADDRESS;
     uint8_t m_nextMask = 0;

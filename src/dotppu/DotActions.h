@@ -26,6 +26,8 @@ constexpr uint32_t EVALUATE_BEGIN = 1u << 16;
 constexpr uint32_t EVALUATE_READ = 1u << 17;
 constexpr uint32_t EVALUATE_WRITE = 1u << 18;
 constexpr uint32_t SPRITES_BEGIN = 1u << 19;
+// The sprite fetches' two unused name-table reads, from v as it stands (dot 257's before the
+// horizontal copy).
 constexpr uint32_t SPRITE_ADDRESS_NAME = 1u << 20;
 constexpr uint32_t SPRITE_ADDRESS_LOW = 1u << 21;
 constexpr uint32_t SPRITE_READ_LOW = 1u << 22;
@@ -41,13 +43,12 @@ constexpr uint32_t BUS_CLEAR = 1u << 27;
 constexpr uint32_t SPRITES_COUNT = 1u << 28;
 
 // Groups, so a dot skips whole kinds of work it has none of.
-constexpr uint32_t BACKGROUND_FETCH = ADDRESS_NAME | READ_NAME | ADDRESS_ATTRIBUTE | READ_ATTRIBUTE | ADDRESS_LOW |
-                                      READ_LOW | ADDRESS_HIGH | READ_HIGH;
+constexpr uint32_t FETCH = ADDRESS_NAME | READ_NAME | ADDRESS_ATTRIBUTE | READ_ATTRIBUTE | ADDRESS_LOW | READ_LOW |
+                           ADDRESS_HIGH | READ_HIGH | SPRITE_ADDRESS_NAME;
 constexpr uint32_t SCROLL_STEP = INCREMENT_X | INCREMENT_Y | COPY_X | COPY_Y;
 constexpr uint32_t EVALUATION = BUS_CLEAR | CLEAR_SECONDARY | EVALUATE_BEGIN | EVALUATE_READ | EVALUATE_WRITE;
-constexpr uint32_t SPRITE_WORK = SPRITES_BEGIN | SPRITE_ADDRESS_NAME | SPRITE_ADDRESS_LOW | SPRITE_READ_LOW |
-                                 SPRITE_ADDRESS_HIGH | SPRITE_READ_HIGH | SPRITE_FETCH | SECONDARY_FIRST |
-                                 SPRITES_COUNT;
+constexpr uint32_t SPRITE_WORK = SPRITES_BEGIN | SPRITE_ADDRESS_LOW | SPRITE_READ_LOW | SPRITE_ADDRESS_HIGH |
+                                 SPRITE_READ_HIGH | SPRITE_FETCH | SECONDARY_FIRST | SPRITES_COUNT;
 
 constexpr int LINE_DOTS = 341;
 

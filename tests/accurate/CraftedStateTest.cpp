@@ -30,9 +30,13 @@ constexpr size_t PPU_NMI_FROM = 93;            // PPUA
 constexpr size_t PPU_HIT_DOT = 109;            // PPUA
 constexpr size_t PPU_ADDRESS_DOT = 126;        // PPUA: a second $2006 write's copy into v
 constexpr size_t EVALUATOR = 154;              // PPUA: secondary OAM, then the counts below
-constexpr size_t PPU_MASK_DOT_FROM_END = 25;    // PPUA: a $2001 write's dot, then its value
-constexpr size_t PPU_RESUME_DOT_FROM_END = 15;  // PPUA: the dot rendering came back on
-constexpr size_t PPU_OVERFLOW_DOT_FROM_END = 7; // PPUA: the dot the overflow flag rises, last
+constexpr size_t PPU_MASK_DOT_FROM_END = 38;      // PPUA: a $2001 write's dot, then its value
+constexpr size_t PPU_RESUME_DOT_FROM_END = 28;    // PPUA: the dot rendering came back on
+constexpr size_t PPU_OVERFLOW_DOT_FROM_END = 20;  // PPUA: the dot the overflow flag rises
+// PPUA, last: a $2007 read's access dot, its address, the latched byte and whether it is latched.
+constexpr size_t PPU_DATA_DOT_FROM_END = 12;
+constexpr size_t PPU_DATA_ADDRESS_FROM_END = 4;
+constexpr size_t PPU_DATA_LATCHED_FROM_END = 1;
 // SPRU: eight units of seven bytes (row low and high, attributes, x, counter, shifted count,
 // counting), then whether they are stale.
 constexpr size_t SPRITE_UNIT_SHIFTED = 5;
@@ -185,6 +189,12 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
         {"rendering resumed after the unit's dot", put(ppuEnd - PPU_RESUME_DOT_FROM_END, dot + 1),
          damaged + "the PPUA section holds rendering resumed at a dot not yet reached"},
         {"overflow rising a frame away", put(ppuEnd - PPU_OVERFLOW_DOT_FROM_END, dot + 341 * 262 + 1), event},
+        {"$2007 access a frame away", put(ppuEnd - PPU_DATA_DOT_FROM_END, dot + 341 * 262), event},
+        {"$2007 access in the past", put(ppuEnd - PPU_DATA_DOT_FROM_END, dot - 1), event},
+        {"$2007 address past $3FFF", put(ppuEnd - PPU_DATA_ADDRESS_FROM_END, 0x4000, 2),
+         damaged + "the PPUA section holds a $2007 read's address beyond 14 bits"},
+        {"$2007 latch with no access to come", put(ppuEnd - PPU_DATA_LATCHED_FROM_END, 1, 1),
+         damaged + "the PPUA section holds a $2007 read's latched address with no access to come"},
         // A unit's row holds eight pixels; units follow the fetches only while rendering is on
         // (it is off in this state).
         {"sprite unit shifted past its row", put(spriteUnits + 3 * 7 + SPRITE_UNIT_SHIFTED, 9, 1),
@@ -223,16 +233,17 @@ TEST(AccurateCraftedState, FieldsOutOfReachOfTheMachineAreRefusedWithTheirReason
 // States the machine itself writes load: at power-on, mid-frame with its units behind the
 // CPU, and with the sprite evaluation stopped in each of its stages.
 // States saved before the picture unit kept its sprite units (a section of their own), before
-// it kept a $2001 write on its way and an OAM row to corrupt (10 bytes before the last 16 of its
-// section), before it kept the dot rendering resumed (8 bytes before the last 8), before it kept
-// the dot the overflow flag rises (its section's last 8 bytes), and before the board kept its
-// interrupt's dot (8 bytes at its section's end), load and run on as the full state does.
+// it kept a $2001 write on its way and an OAM row to corrupt (10 bytes before the last 28 of its
+// section), before it kept the dot rendering resumed (8 bytes before the last 20), before it
+// kept the dot the overflow flag rises (8 bytes before the last 12), before it kept a $2007
+// read's access (its section's last 12 bytes), and before the board kept its interrupt's dot (8
+// bytes at its section's end), load and run on as the full state does.
 TEST(AccurateCraftedState, StatesOfTheEarlierLayoutLoad)
 {
     CAccurateBusRig rig;
     const std::vector<uint8_t> full = RunningState(rig);
     for (const auto& [ppuCut, boardCut] :
-         {std::pair<size_t, size_t>{0, 0}, {8, 8}, {16, 8}, {26, 8}}) {
+         {std::pair<size_t, size_t>{0, 0}, {12, 8}, {20, 8}, {28, 8}, {38, 8}}) {
         const std::vector<uint8_t> earlier = WithSectionCut(
             WithSectionCut(WithoutSection(full, SPRITE_UNITS_TAG), PPU_TAG, ppuCut), BOARD_TAG, boardCut);
         ASSERT_EQ(earlier.size(), full.size() - ppuCut - boardCut);
