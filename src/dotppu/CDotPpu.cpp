@@ -76,6 +76,7 @@ constexpr int64_t BUS_DECAY_DOTS = 5369318 * 6 / 10;
 constexpr uint32_t STATE_TAG = StateTag("PPUA");
 constexpr uint32_t SPRITE_UNITS_TAG = StateTag("SPRU");
 static_assert(CSpriteUnits::VISIBLE_LINES == CDotPpu::HEIGHT && CSpriteUnits::LINE_DOTS == CDotPpu::LINE_DOTS &&
+              CSpriteUnits::LINES == CDotPpu::LINES &&
               CSpriteUnits::PIXELS == CDotPpu::WIDTH && CSpriteUnits::COUNT_DOT + 1 == SKIP_DECISION_DOT &&
               CSpriteUnits::FIRST_LOAD_DOT == FIRST_SPRITE_DOT + 7);
 }  // namespace
@@ -170,10 +171,7 @@ void CDotPpu::RunTo(int64_t dot)
 
 int64_t CDotPpu::PendingAccessDot() const
 {
-    const int64_t address = m_nAddressDot == NO_ADDRESS ? NEVER_DOT : m_nAddressDot;
-    const int64_t mask = m_nMaskDot == NO_ADDRESS ? NEVER_DOT : m_nMaskDot;
-    const int64_t data = m_nDataDot == NO_ADDRESS ? NEVER_DOT : m_nDataDot;
-    return std::min({address, mask, data});
+    return std::min({DueOrNever(m_nAddressDot), DueOrNever(m_nMaskDot), DueOrNever(m_nDataDot)});
 }
 
 void CDotPpu::RunSpan(int64_t dot)
@@ -797,7 +795,7 @@ void CDotPpu::SwitchSpriteUnits()
         // The rest of this line; line 0 after its skipped dot 0 still has its first pixel.
         const int first = std::max(m_nLineDot - 1, 0);
         m_units.Draw(m_sprites, at, first, m_nLine == 0 && m_bSkipNext && first == 0, m_bSpriteZeroNext);
-    } else if (m_nLineDot > CSpriteUnits::COUNT_DOT && (m_nLine < HEIGHT - 1 || m_nLine == PRE_RENDER_LINE)) {
+    } else if (m_nLineDot > CSpriteUnits::COUNT_DOT && NextLineDrawn()) {
         // Past dot 339 the next line starts with the units as they are.
         m_units.Draw(m_sprites, at, 0, false, m_bSpriteZeroNext);
     }
@@ -809,7 +807,7 @@ void CDotPpu::StartSpriteCounters(int64_t dot)
     // Rendering on since the line's sprite fetches began: every slot loaded and drawn.
     const bool fetched = m_nResumeDot <= dot - (CSpriteUnits::COUNT_DOT - FIRST_SPRITE_DOT);
     const CSpriteUnits::Position at = SpritePosition(dot);
-    if (!m_units.StartCounting(at, fetched) && (m_nLine < HEIGHT - 1 || m_nLine == PRE_RENDER_LINE)) {
+    if (!m_units.StartCounting(at, fetched) && NextLineDrawn()) {
         m_units.Draw(m_sprites, at, 0, false, m_bSpriteZeroNext);
     }
 }
@@ -1328,7 +1326,7 @@ int64_t CDotPpu::NextEventDot() const
         next = std::min(next, m_nNmiUntilDot);
     }
     // A $2001 write still on its way may change the frame's length.
-    return std::min(next, m_nMaskDot == NO_ADDRESS ? NEVER_DOT : m_nMaskDot);
+    return std::min(next, DueOrNever(m_nMaskDot));
 }
 
 int64_t CDotPpu::NextA12RiseDot(int clocks) const
@@ -1491,12 +1489,14 @@ bool CDotPpu::LoadState(CStateReader& reader)
         pixel = reader.Read16();
         pictureFits &= pixel <= PIXEL_BITS;
     }
-    // States of earlier releases end here or after the OAM row: no $2001 write on its way, no
-    // OAM row to corrupt, rendering not resumed at a reload dot.
+    // States of earlier releases end here or after one of the groups below: no $2001 write on
+    // its way, no OAM row to corrupt, rendering not resumed at a reload dot, no overflow still
+    // to show, no $2007 access to come.
     m_nMaskDot = NO_ADDRESS;
     m_nextMask = 0;
     m_corruptRow = NO_CORRUPTION;
     m_nResumeDot = NO_ADDRESS;
+    m_nOverflowDot = 0;
     m_nDataDot = NO_ADDRESS;
     m_dataAddress = 0;
     m_dataLatch = 0;
@@ -1509,7 +1509,6 @@ bool CDotPpu::LoadState(CStateReader& reader)
     if (!reader.AtSectionEnd()) {
         m_nResumeDot = static_cast<int64_t>(reader.Read64());
     }
-    m_nOverflowDot = 0;
     if (!reader.AtSectionEnd()) {
         m_nOverflowDot = static_cast<int64_t>(reader.Read64());
     }
@@ -1578,11 +1577,11 @@ bool CDotPpu::EventsFitClock() const
             return false;
         }
     }
-    const bool addressDue =
-        m_nAddressDot == NO_ADDRESS || (m_nAddressDot >= m_nDot && m_nAddressDot - m_nDot <= ADDRESS_DELAY);
-    const bool maskDue = m_nMaskDot == NO_ADDRESS || (m_nMaskDot >= m_nDot && m_nMaskDot - m_nDot <= MASK_DELAY);
-    const bool dataDue =
-        m_nDataDot == NO_ADDRESS || (m_nDataDot >= m_nDot && m_nDataDot - m_nDot <= DATA_READ_DELAY);
+    // A write or read on its way comes within its own delay.
+    const auto withinDelay = [this](int64_t dot, int64_t delay) {
+        return dot == NO_ADDRESS || (dot >= m_nDot && dot - m_nDot <= delay);
+    };
     return inFrame(m_nNmiFromDot) && inFrame(m_nNmiUntilDot) && inFrame(m_nHitDot) && inFrame(m_nOverflowDot) &&
-           addressDue && maskDue && dataDue;
+           withinDelay(m_nAddressDot, ADDRESS_DELAY) && withinDelay(m_nMaskDot, MASK_DELAY) &&
+           withinDelay(m_nDataDot, DATA_READ_DELAY);
 }

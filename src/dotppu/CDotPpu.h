@@ -108,8 +108,12 @@ private:
     // The earliest dot at which a $2001 or second $2006 write, or a $2007 read's memory access,
     // still takes effect, or NEVER_DOT.
     int64_t PendingAccessDot() const;
+    // A pending access's dot, or NEVER_DOT for none (NO_ADDRESS).
+    static int64_t DueOrNever(int64_t dot) { return dot == NO_ADDRESS ? NEVER_DOT : dot; }
     bool RenderingEnabled() const;
     bool RenderingLine() const { return m_nLine < HEIGHT || m_nLine == PRE_RENDER_LINE; }
+    // The line after this one draws pixels.
+    bool NextLineDrawn() const { return m_nLine < HEIGHT - 1 || m_nLine == PRE_RENDER_LINE; }
     // Rendering on and on a line that renders: the registers see the fetches' side effects.
     bool Rendering() const;
     bool SkipsFirstDot() const;

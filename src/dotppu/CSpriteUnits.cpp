@@ -7,7 +7,6 @@
 #include "state/CStateWriter.h"
 
 namespace {
-constexpr int LINES = 262;
 constexpr int ROW_PIXELS = 8;
 // More pixels than any unit can count or shift through.
 constexpr int ALL_PIXELS = 2 * CSpriteUnits::PIXELS;
@@ -53,7 +52,7 @@ void CSpriteUnits::Draw(CSpriteLine& line, const Position& at, int firstPixel, b
         int pixel = firstPixel;
         if (skewed && unit.counting && unit.counter > 0) {
             drawRow(unit, pixel, zero, true);
-            RunSkewed(unit, true);
+            RunSkewed(unit);
             ++pixel;
         }
         drawRow(unit, pixel + (unit.counting ? unit.counter : 0), zero, false);
@@ -67,7 +66,7 @@ void CSpriteUnits::Advance(const Position& at)
         const bool skewed = m_bRendering && SpansSkewedPixel(m_sync, at);
         for (Unit& unit : m_units) {
             if (skewed) {
-                RunSkewed(unit, true);
+                RunSkewed(unit);
                 Run(unit, pixels - 1, true);
             } else {
                 Run(unit, pixels, m_bRendering);
@@ -108,7 +107,7 @@ CSpriteUnits::Unit CSpriteUnits::OrdinaryAt(Unit unit, int slot, const Position&
     }
     int pixels = std::clamp(at.lineDot - 1, 0, PIXELS);
     if (at.line == 0 && at.skipped && pixels > 0) {
-        RunSkewed(unit, true);
+        RunSkewed(unit);
         --pixels;
     }
     Run(unit, pixels, true);
@@ -134,13 +133,13 @@ void CSpriteUnits::Run(Unit& unit, int pixels, bool rendering)
 
 // The dot that starts the counters was skipped: a unit still counting shows its first pixel
 // at pixel 0 and counts on one pixel late.
-void CSpriteUnits::RunSkewed(Unit& unit, bool rendering)
+void CSpriteUnits::RunSkewed(Unit& unit)
 {
-    if (rendering && unit.counting && unit.counter > 0) {
+    if (unit.counting && unit.counter > 0) {
         --unit.counter;
         unit.shifted = static_cast<uint8_t>(std::min(ROW_PIXELS, unit.shifted + 1));
     } else {
-        Run(unit, 1, rendering);
+        Run(unit, 1, true);
     }
 }
 

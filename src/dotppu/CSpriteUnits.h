@@ -24,6 +24,7 @@ public:
     static constexpr int SLOTS = 8;
     static constexpr int VISIBLE_LINES = 240;
     static constexpr int LINE_DOTS = 341;
+    static constexpr int LINES = 262;
     static constexpr int PIXELS = 256;
     // Slot k loads as dot FIRST_LOAD_DOT + 8k runs (its pattern's high byte comes back).
     static constexpr int FIRST_LOAD_DOT = 264;
@@ -94,8 +95,8 @@ private:
     Units At(const Position& at) const;
     static Unit OrdinaryAt(Unit unit, int slot, const Position& at);
     static void Run(Unit& unit, int pixels, bool rendering);
-    // Line 0's first pixel after a skipped dot 0.
-    static void RunSkewed(Unit& unit, bool rendering);
+    // Line 0's first pixel after a skipped dot 0, rendering on.
+    static void RunSkewed(Unit& unit);
     // Pixels run from `from` to `to`, at most a line's worth more than PIXELS.
     static int PixelsBetween(const Position& from, const Position& to);
     static bool SpansSkewedPixel(const Position& from, const Position& to);
