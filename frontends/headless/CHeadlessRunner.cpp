@@ -109,8 +109,9 @@ RunnerExit CHeadlessRunner::RunMachine()
                      m_nStopOpcode, m_nStopPc, static_cast<long long>(clock.Frames()));
     }
     app.FlushSound();
-    app.FlushSaveRam();
-    const bool written = trace.Close() && dump.Close() && wav.Close() && !m_bStateFailed;
+    // The battery save's write has told its reason already.
+    const bool saved = app.FlushSaveRam();
+    const bool written = trace.Close() && dump.Close() && wav.Close() && saved && !m_bStateFailed;
     const bool screenshot = WriteScreenshot(app, display, shell);
     if (!(written && screenshot) && status == EXIT_DONE) {
         status = EXIT_UNUSABLE;

@@ -7,8 +7,8 @@ enum RunnerExit : int {
     EXIT_DONE = 0,
     // The image names a mapper other than 0 (the machine ends the process after its message).
     EXIT_UNSUPPORTED_MAPPER = 1,
-    // The image cannot be used, the command line or input file is wrong, or an output could
-    // not be written.
+    // The image cannot be used, the command line or input file is wrong, or an output (the
+    // battery save among them) could not be written.
     EXIT_UNUSABLE = 2,
     // The CPU met an undefined opcode before the last frame.
     EXIT_UNDEFINED_OPCODE = 3,

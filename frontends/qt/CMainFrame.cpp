@@ -320,6 +320,11 @@ void CMainFrame::OnCartridgeNotice(const std::string& text)
     ShowStatus(QString::fromStdString(text));
 }
 
+void CMainFrame::OnSaveRamNotWritten(const std::string& error)
+{
+    ShowStatus(QString::fromStdString(error) + QStringLiteral(" (the save is kept, and written at the next try)"));
+}
+
 void CMainFrame::AttachAudio(CSdlAudioOutput* audio, bool muted)
 {
     m_pAudio = audio;

@@ -108,6 +108,7 @@ public:
     void OnStopped(uint8_t opcode, uint16_t pc) override;
     void OnScreenshotSaved(const char* file) override;
     void OnCartridgeNotice(const std::string& text) override;
+    void OnSaveRamNotWritten(const std::string& error) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

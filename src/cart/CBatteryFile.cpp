@@ -19,13 +19,16 @@ std::string CBatteryFile::FileName(const std::string& imageName, uint64_t hash)
     return stem + suffix;
 }
 
-bool CBatteryFile::Open(const std::string& path, std::span<uint8_t> ram, std::string& error)
+bool CBatteryFile::Open(const std::string& path, std::span<uint8_t> ram, double framesPerSecond, std::string& error)
 {
     m_path.clear();
     m_ram = ram;
     m_bLoaded = false;
     m_bDirty = false;
     m_nQuietFrames = 0;
+    m_nUnwrittenFrames = 0;
+    // Rounded down: the file is written by the time the seconds are up.
+    m_nMaxUnwrittenFrames = std::max(1, static_cast<int>(MAX_UNWRITTEN_SECONDS * framesPerSecond));
     if (path.empty()) {
         return true;
     }
@@ -62,7 +65,12 @@ void CBatteryFile::Written(CCpuBanks& banks)
 bool CBatteryFile::OnFrame(CCpuBanks& banks, std::string& error)
 {
     Written(banks);
-    if (!m_bDirty || ++m_nQuietFrames < WRITE_DELAY_FRAMES) {
+    if (!m_bDirty) {
+        return true;
+    }
+    ++m_nQuietFrames;
+    ++m_nUnwrittenFrames;
+    if (m_nQuietFrames < WRITE_DELAY_FRAMES && m_nUnwrittenFrames < m_nMaxUnwrittenFrames) {
         return true;
     }
     return Flush(error);
@@ -73,7 +81,10 @@ bool CBatteryFile::Flush(std::string& error)
     if (!m_bDirty) {
         return true;
     }
-    m_bDirty = false;
+    // Counted afresh either way: a write that failed is tried again when the next one falls due,
+    // not every frame.
+    m_nQuietFrames = 0;
+    m_nUnwrittenFrames = 0;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ignored);
     CAtomicFile file;
@@ -81,5 +92,6 @@ bool CBatteryFile::Flush(std::string& error)
         error = "cannot write save " + m_path + ": " + error;
         return false;
     }
+    m_bDirty = false;
     return true;
 }

@@ -11,7 +11,11 @@
 
 namespace {
 // The picture: a 16-bit colour and emphasis code per pixel.
-constexpr size_t PICTURE_BYTES = sizeof(uint16_t) * CScreen::PICTURE_WIDTH * CScreen::PICTURE_HEIGHT;
+constexpr size_t PICTURE_PIXELS = static_cast<size_t>(CScreen::PICTURE_WIDTH) * CScreen::PICTURE_HEIGHT;
+constexpr size_t PICTURE_BYTES = sizeof(uint16_t) * PICTURE_PIXELS;
+// The NTSC machine's frames a second: the picture unit's dot clock (the 236.25/11 MHz master
+// clock over 4) over a frame's 341 by 262 dots, less the dot every other frame skips.
+constexpr double NTSC_FRAMES_PER_SECOND = 236'250'000.0 / 11 / 4 / (341 * 262 - 0.5);
 
 void PrintLine(const std::string& line)
 {
@@ -20,7 +24,7 @@ void PrintLine(const std::string& line)
 }  // namespace
 
 CAccurateConsole::CAccurateConsole(IConsoleHost& host, CScreen& screen, CSoundUnit* sound)
-    : m_host(host), m_screen(screen), m_pSound(sound)
+    : m_host(host), m_screen(screen), m_pSound(sound), m_shownPicture(PICTURE_PIXELS)
 {
 }
 
@@ -49,7 +53,7 @@ void CAccurateConsole::OpenBattery(CCartridge& cartridge, const std::string& sav
         path = saveFolder + "/" + CBatteryFile::FileName(cartridge.Name(), cartridge.Hash());
     }
     std::string error;
-    if (!m_battery.Open(path, cartridge.PrgRam(), error)) {
+    if (!m_battery.Open(path, cartridge.PrgRam(), NTSC_FRAMES_PER_SECOND, error)) {
         PrintLine(error);
         notices.push_back(error);
     } else if (m_battery.Loaded()) {
@@ -76,10 +80,30 @@ void CAccurateConsole::EndFrame()
         m_pSound->PlayFrame(m_machine.Apu());
     }
     m_screen.PresentPicture(m_machine.Picture());
-    std::string error;
-    if (!m_battery.OnFrame(m_machine.Cartridge().Board().CpuBanks(), error)) {
-        PrintLine(error);
+    if (!m_bAhead) {
+        std::string error;
+        ReportWrite(m_battery.OnFrame(m_machine.Cartridge().Board().CpuBanks(), error), error);
     }
+}
+
+void CAccurateConsole::SetAhead(bool ahead)
+{
+    bool& written = m_machine.Cartridge().Board().CpuBanks().written;
+    if (ahead) {
+        m_bWrittenBeforeAhead = written;
+    } else {
+        written = m_bWrittenBeforeAhead;
+    }
+    m_bAhead = ahead;
+}
+
+bool CAccurateConsole::ReportWrite(bool written, const std::string& error)
+{
+    if (!written) {
+        PrintLine(error);
+        m_host.SaveRamNotWritten(error);
+    }
+    return written;
 }
 
 bool CAccurateConsole::Reset()
@@ -98,10 +122,8 @@ void CAccurateConsole::ShowPicture(std::span<const uint8_t> picture)
     if (picture.size() != PICTURE_BYTES) {
         return;
     }
-    // Copied for the alignment of its 16-bit pixels.
-    std::vector<uint16_t> pixels(PICTURE_BYTES / sizeof(uint16_t));
-    std::memcpy(pixels.data(), picture.data(), PICTURE_BYTES);
-    m_screen.ShowPicture(pixels.data());
+    std::memcpy(m_shownPicture.data(), picture.data(), PICTURE_BYTES);
+    m_screen.ShowPicture(m_shownPicture.data());
 }
 
 void CAccurateConsole::SaveState(CStateWriter& writer, bool /*withSound*/) const
@@ -121,11 +143,9 @@ bool CAccurateConsole::LoadState(CStateReader& reader, bool /*withSound*/, std::
     return true;
 }
 
-void CAccurateConsole::FlushSaveRam()
+bool CAccurateConsole::FlushSaveRam()
 {
     m_battery.Written(m_machine.Cartridge().Board().CpuBanks());
     std::string error;
-    if (!m_battery.Flush(error)) {
-        PrintLine(error);
-    }
+    return ReportWrite(m_battery.Flush(error), error);
 }

@@ -40,10 +40,12 @@ public:
     uint8_t PeekNameTable(uint16_t address) const override { return m_machine.PeekNameTable(address); }
     std::span<const uint8_t> Picture() const override;
     void ShowPicture(std::span<const uint8_t> picture) override;
-    void SetAhead(bool ahead) override { m_bAhead = ahead; }
+    bool StateHoldsPicture() const override { return true; }
+    // Run-ahead's frames neither touch the battery file nor leave their writes' mark behind.
+    void SetAhead(bool ahead) override;
     void SaveState(CStateWriter& writer, bool withSound) const override;
     bool LoadState(CStateReader& reader, bool withSound, std::string& error) override;
-    void FlushSaveRam() override;
+    bool FlushSaveRam() override;
 
 private:
     // A completed frame: its sound, its picture, and the battery file's delayed write.
@@ -51,6 +53,8 @@ private:
     // Binds the cartridge's battery RAM to its file; what happened goes to notices.
     void OpenBattery(CCartridge& cartridge, const std::string& saveRamFile, const std::string& saveFolder,
                      std::vector<std::string>& notices);
+    // A write of the battery file that failed goes to standard error and to the host.
+    bool ReportWrite(bool written, const std::string& error);
 
     IConsoleHost& m_host;
     CScreen& m_screen;
@@ -58,4 +62,8 @@ private:
     CAccurateMachine m_machine;
     CBatteryFile m_battery;
     bool m_bAhead = false;
+    // The mark of a write to the battery RAM as the real frames left it, while run-ahead's run.
+    bool m_bWrittenBeforeAhead = false;
+    // A picture shown again, copied for the alignment of its 16-bit pixels.
+    std::vector<uint16_t> m_shownPicture;
 };

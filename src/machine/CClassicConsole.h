@@ -23,6 +23,8 @@ public:
     uint8_t PeekNameTable(uint16_t address) const override { return m_app.m_ppu.ReadNameTable(address); }
     std::span<const uint8_t> Picture() const override { return m_app.m_frameCapture; }
     void ShowPicture(std::span<const uint8_t> picture) override;
+    // The state holds the background only; the picture is the sprites drawn over it.
+    bool StateHoldsPicture() const override { return false; }
     void SetAhead(bool ahead) override;
     void SaveState(CStateWriter& writer, bool withSound) const override
     {
@@ -33,7 +35,7 @@ public:
         return m_app.LoadClassicState(reader, withSound, error);
     }
     // The classic machine has no battery file.
-    void FlushSaveRam() override {}
+    bool FlushSaveRam() override { return true; }
 
 private:
     CNesApp& m_app;

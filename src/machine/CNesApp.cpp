@@ -31,7 +31,8 @@ constexpr int32_t SAVE_RAM_SIZE = 8192;
 constexpr int32_t CPU_RAM_SIZE = 2048;
 constexpr int32_t NAME_TABLE_RAM_SIZE = 2048;
 constexpr uint8_t CONTROL_NMI_ENABLE = 0x80;
-// A rewind snapshot: the state's size (4 bytes, little-endian), the state, then the picture.
+// A rewind snapshot: the state's size (4 bytes, little-endian), the state, then the picture
+// unless the state holds it.
 constexpr size_t SNAPSHOT_HEADER = 4;
 // The classic machine presents at 60 frames a second, the accurate one a little faster.
 constexpr size_t REWIND_FRAMES_PER_SECOND = 61;
@@ -295,10 +296,18 @@ int64_t CNesApp::Frames() const
     return m_pConsole ? m_pConsole->Frames() : m_nFrames;
 }
 
-void CNesApp::FlushSaveRam()
+bool CNesApp::FlushSaveRam()
 {
     if (m_pConsole) {
-        m_pConsole->FlushSaveRam();
+        m_bSaveRamWritten = m_pConsole->FlushSaveRam();
+    }
+    return m_bSaveRamWritten;
+}
+
+void CNesApp::SaveRamNotWritten(const std::string& error)
+{
+    if (m_pEvents) {
+        m_pEvents->OnSaveRamNotWritten(error);
     }
 }
 
@@ -432,7 +441,8 @@ void CNesApp::StepBack()
 std::vector<uint8_t> CNesApp::Snapshot() const
 {
     const std::vector<uint8_t> state = SaveState();
-    const std::span<const uint8_t> picture = m_pConsole->Picture();
+    const std::span<const uint8_t> picture =
+        m_pConsole->StateHoldsPicture() ? std::span<const uint8_t>() : m_pConsole->Picture();
     std::vector<uint8_t> snapshot;
     snapshot.reserve(SNAPSHOT_HEADER + state.size() + picture.size());
     for (size_t i = 0; i < SNAPSHOT_HEADER; ++i) {
@@ -451,7 +461,8 @@ void CNesApp::RestoreSnapshot(std::span<const uint8_t> snapshot)
     }
     std::string error;
     if (LoadState(snapshot.subspan(SNAPSHOT_HEADER, size), error)) {
-        m_pConsole->ShowPicture(snapshot.subspan(SNAPSHOT_HEADER + size));
+        m_pConsole->ShowPicture(m_pConsole->StateHoldsPicture() ? m_pConsole->Picture()
+                                                                : snapshot.subspan(SNAPSHOT_HEADER + size));
     }
 }
 

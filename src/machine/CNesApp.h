@@ -76,7 +76,9 @@ public:
     void SetSaveRamFile(const std::string& path) { m_saveRamPath = path; }
     void SetSaveFolder(const std::string& folder) { m_saveFolder = folder; }
     // Writes the battery RAM's file now if the game changed the RAM since it was last written.
-    void FlushSaveRam();
+    // False when the file could not be written, now or when the last cartridge left the
+    // machine (the events have been told why).
+    bool FlushSaveRam();
 
     // File > Open: choose an image, then power on from it. Returns the image's path when the
     // power-on succeeded, else an empty string.
@@ -182,7 +184,8 @@ private:
     void RunAheadFrames();
     // One rewind step: the frame before, or the oldest again.
     void StepBack();
-    // The state and the picture the frame showed, and the same put back and shown.
+    // The state, and the picture the frame showed when the state does not hold it; the same put
+    // back and shown.
     std::vector<uint8_t> Snapshot() const;
     void RestoreSnapshot(std::span<const uint8_t> snapshot);
     // Frame capture is needed while rewind or run-ahead is on.
@@ -200,6 +203,7 @@ private:
     // The console's host: the keys, and the instructions it executed.
     void PollKeys() override;
     void CountInstructions(uint64_t count) override { m_nInstructions += count; }
+    void SaveRamNotWritten(const std::string& error) override;
     // Escape quits; F1 writes the screenshot once per press.
     void HandleKeys();
     // Power-on from the file at path, or from image when there is one (imageName names it): the
@@ -284,6 +288,8 @@ private:
     std::vector<uint8_t> m_image;
     std::string m_saveRamPath;
     std::string m_saveFolder;
+    // The last write of the battery RAM's file that was due succeeded.
+    bool m_bSaveRamWritten = true;
     // The classic machine's console over the members above, the accurate machine's console built
     // at its power-on, and the one running (null while no cartridge is in).
     std::unique_ptr<CClassicConsole> m_pClassicConsole;

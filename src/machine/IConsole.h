@@ -37,6 +37,9 @@ public:
     // again, whether presenting is on or not.
     virtual std::span<const uint8_t> Picture() const = 0;
     virtual void ShowPicture(std::span<const uint8_t> picture) = 0;
+    // A state holds the picture of its frame, so rewind keeps no copy of it beside the state
+    // and shows the loaded state's own.
+    virtual bool StateHoldsPicture() const = 0;
     // Run-ahead's frames are running: their sound reaches no one.
     virtual void SetAhead(bool ahead) = 0;
 
@@ -46,5 +49,7 @@ public:
     // false with the reason in error and the machine as it was.
     virtual bool LoadState(CStateReader& reader, bool withSound, std::string& error) = 0;
     // Writes the battery RAM's file now if the game changed the RAM since it was last written.
-    virtual void FlushSaveRam() = 0;
+    // False when it could not be written: the RAM stays marked as changed, and the host has
+    // been told why.
+    virtual bool FlushSaveRam() = 0;
 };

@@ -11,6 +11,9 @@ public:
     virtual void OnScreenshotSaved(const char* file) = 0;
     // A line about the cartridge just powered on (its board, a loaded save, other timing).
     virtual void OnCartridgeNotice(const std::string& /*text*/) {}
+    // The battery RAM's file could not be written (error says why); the RAM is kept and the
+    // write tried again when the next one falls due and when the cartridge leaves.
+    virtual void OnSaveRamNotWritten(const std::string& /*error*/) {}
 
 protected:
     ~IMachineEvents() = default;

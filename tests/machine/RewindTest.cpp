@@ -128,6 +128,10 @@ TEST_P(RewindMachine, GoesBackFrameByFrameToTheExactStateAndPictureAndPlaysOnFro
             seen[frame] = {rig.app.SaveState(), rig.device.LastPicture()};
         }
         if (frame == REWIND_AT && !rewound) {
+            if (GetParam() == MachineKind::Accurate) {
+                // Its state holds the picture (122,880 bytes): the snapshot keeps no copy beside it.
+                EXPECT_LT(rig.app.RewindHistory()->Newest().size(), seen[frame].state.size() + 1024);
+            }
             rig.app.SetRewinding(true);
         } else if (frame == END) {
             result = rig.app.SaveState();
