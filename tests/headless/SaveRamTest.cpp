@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cart/CBatteryFile.h"
+#include "input/CKeyboard.h"
+#include "input/NesKey.h"
 #include "machine/IMachineEvents.h"
 #include "support/FrameRig.h"
 #include "support/HeadlessRun.h"
@@ -14,6 +16,7 @@ namespace {
 
 const std::string BATTERY = FixturePath("battery_counter");
 const std::string EVERY_FRAME = FixturePath("battery_every_frame");
+const std::string ON_BUTTON = FixturePath("battery_on_button");
 constexpr size_t RAM_SIZE = 8192;
 constexpr double NTSC_FRAMES_PER_SECOND = 60.0988;
 
@@ -137,6 +140,32 @@ TEST_P(SaveRamRunAhead, AGameThatWritesEveryFrameIsWrittenAfterTenSecondsAsItIs)
     });
     EXPECT_NEAR(static_cast<double>(written), 10 * NTSC_FRAMES_PER_SECOND, 1.5);
     EXPECT_EQ(held, counted);
+}
+
+// The game writes only while A is held, and A is let go after one frame: the frames run ahead
+// of that frame write too, but only the real frame's write starts the delay.
+TEST_P(SaveRamRunAhead, AWriteOnlyAFrameAheadMadeDoesNotStartTheDelay)
+{
+    ASSERT_TRUE(rig.app.PowerOn(ON_BUTTON));
+    int counted = rig.app.PeekMemory(0x6000);
+    int64_t lastWrite = 0;
+    int64_t written = 0;
+    rig.Run([&] {
+        const int64_t frame = rig.app.Frames();
+        rig.keys.SetKey(CKeyboard::KeyCode(NES_KEY_A), frame == 100);
+        if (rig.app.PeekMemory(0x6000) != counted) {
+            counted = rig.app.PeekMemory(0x6000);
+            lastWrite = frame;
+        }
+        if (written == 0 && std::filesystem::exists(save)) {
+            written = frame;
+        }
+        if (frame == 100 + CBatteryFile::WRITE_DELAY_FRAMES + 10) {
+            rig.shell.PostQuit(0);
+        }
+    });
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(written, lastWrite + CBatteryFile::WRITE_DELAY_FRAMES - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, SaveRamRunAhead, testing::Values(0, 2),
