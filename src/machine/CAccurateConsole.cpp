@@ -5,6 +5,7 @@
 
 #include "cart/CCartridge.h"
 #include "display/CScreen.h"
+#include "dotppu/CDotPpu.h"
 #include "machine/IConsoleHost.h"
 #include "sound/CSoundUnit.h"
 #include "state/CStateReader.h"
@@ -14,8 +15,8 @@ namespace {
 constexpr size_t PICTURE_PIXELS = static_cast<size_t>(CScreen::PICTURE_WIDTH) * CScreen::PICTURE_HEIGHT;
 constexpr size_t PICTURE_BYTES = sizeof(uint16_t) * PICTURE_PIXELS;
 // The NTSC machine's frames a second: the picture unit's dot clock (the 236.25/11 MHz master
-// clock over 4) over a frame's 341 by 262 dots, less the dot every other frame skips.
-constexpr double NTSC_FRAMES_PER_SECOND = 236'250'000.0 / 11 / 4 / (341 * 262 - 0.5);
+// clock over 4) over a frame's dots, less the one every other frame skips.
+constexpr double NTSC_FRAMES_PER_SECOND = 236'250'000.0 / 11 / 4 / (CDotPpu::LINE_DOTS * CDotPpu::LINES - 0.5);
 
 void PrintLine(const std::string& line)
 {

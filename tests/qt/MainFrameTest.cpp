@@ -225,6 +225,16 @@ TEST(MainFrame, AMessageFromFullScreenShowsAloneWhenTheWindowIsBack)
     EXPECT_FALSE(pane->isVisible()) << "the message pane is hidden under the message";
 }
 
+// A battery save the machine could not write is named in the status bar, with what becomes of it.
+TEST(MainFrame, ASaveThatCannotBeWrittenIsToldWithWhatBecomesOfIt)
+{
+    CDesktop<> desktop;
+    desktop.frame.OnSaveRamNotWritten("cannot write save /saves/game.sav: No space left on device");
+    EXPECT_EQ(desktop.frame.statusBar()->currentMessage(),
+              "cannot write save /saves/game.sav: No space left on device (the save is kept, and written at the "
+              "next try)");
+}
+
 // With no cartridge the view says how to start: text on the window's background, in its middle.
 TEST(MainFrame, TheEmptyViewSaysHowToOpenACartridge)
 {
