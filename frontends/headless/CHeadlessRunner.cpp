@@ -15,17 +15,18 @@
 #include "headless/CWavSink.h"
 #include "machine/CNesApp.h"
 #include "platform/CKeySource.h"
+#include "state/RegularFile.h"
 
 namespace {
 // Writes surface, with its own palette, as a BMP file at path. Returns why it could not, or
 // an empty string once every byte reached the file.
 std::string WriteBitmapFile(CDisplayDevice& display, IShell& shell, CSurface& surface, const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return std::strerror(errno);
-    }
     std::string reason;
+    std::FILE* file = CreateRegularFile(path, reason);
+    if (!file) {
+        return reason;
+    }
     if (!WriteSurfaceBitmap(display, shell, surface, &surface, file)) {
         reason = "the picture could not be read";
     } else if (std::fflush(file) != 0 || std::ferror(file)) {

@@ -1,14 +1,17 @@
 #include "headless/CRunnerOutput.h"
 
+#include "state/RegularFile.h"
+
 bool CRunnerOutput::Open(const std::string& path)
 {
     m_path = path;
     if (path.empty()) {
         return true;
     }
-    m_pFile.reset(std::fopen(path.c_str(), "wb"));
+    std::string error;
+    m_pFile.reset(CreateRegularFile(path, error));
     if (!m_pFile) {
-        std::fprintf(stderr, "cannot create %s\n", path.c_str());
+        std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -5,8 +5,9 @@
 bool CWavSink::Open(const std::string& path)
 {
     m_path = path;
-    if (!m_writer.Open(path)) {
-        std::fprintf(stderr, "cannot create %s\n", path.c_str());
+    std::string error;
+    if (!m_writer.Open(path, error)) {
+        std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), error.c_str());
         return false;
     }
     return true;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "state/RegularFile.h"
+
 namespace {
 
 constexpr size_t READ_BLOCK = 65536;
@@ -39,6 +41,11 @@ bool CArchiveReader::Open(const std::string& path, std::string& error)
 {
     m_path = path;
     m_bytes = {};
+    // Checked first: the archive library would wait on a named pipe for good.
+    if (std::string reason; !CheckRegularFile(path, reason)) {
+        error = "the archive cannot be read (" + reason + ")";
+        return false;
+    }
     return Scan(nullptr, nullptr, error);
 }
 

@@ -19,7 +19,8 @@ public:
     static bool IsArchivePath(const std::string& path);
 
     // The archive at path, or in memory (kept by the caller until the reader is done).
-    // False, with the reason in error, when it cannot be read or holds no .nes image.
+    // False, with the reason in error, when it cannot be read (only a regular file can be) or
+    // holds no .nes image.
     bool Open(const std::string& path, std::string& error);
     bool Open(std::span<const uint8_t> bytes, std::string& error);
     // The images' names, as the archive gives them.

@@ -4,6 +4,7 @@
 
 #include "core/CByteBuffer.h"
 #include "platform/IMessageService.h"
+#include "state/RegularFile.h"
 
 namespace {
 
@@ -18,6 +19,15 @@ const char* const MSG_UNABLE_TO_OPEN = "Unable to open ROM file\n";
 uint8_t ReadByte(std::FILE* file)
 {
     return static_cast<uint8_t>(std::fgetc(file));
+}
+
+// The image file opened for reading ("rb"), or null when it cannot be. It is checked first to
+// be a regular file: a named pipe would wait for a writer for good, and no other kind of file
+// holds an image.
+std::FILE* OpenImage(const std::string& path)
+{
+    std::string reason;
+    return CheckRegularFile(path, reason) ? std::fopen(path.c_str(), "rb") : nullptr;
 }
 
 long FileLength(std::FILE* file)
@@ -73,7 +83,7 @@ bool ParseHeader(const uint8_t (&header)[HEADER_SIZE], long length, RomInfo& inf
 
 bool ReadRomHeader(const std::string& path, RomInfo& info, IMessageService& messages)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenImage(path);
     if (file == nullptr) {
         messages.ShowMessage(MSG_UNABLE_TO_OPEN);
         return false;
@@ -100,7 +110,7 @@ bool LoadRomImage(const std::string& path, int32_t prgSize, CByteBuffer& prgRom,
                   int32_t chrSize, CByteBuffer& chrRom, bool trainer, bool chrRam,
                   IMessageService& messages)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenImage(path);
     if (file == nullptr) {
         messages.ShowMessage(MSG_UNABLE_TO_OPEN);
         return false;

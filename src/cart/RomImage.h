@@ -9,8 +9,8 @@ class CByteBuffer;
 class IMessageService;
 
 // Header pass: reads the 16-byte iNES header of the file at path into info. Returns false,
-// with a message shown and info untouched, when the file cannot be opened, is not an iNES
-// image, or is shorter than its header announces.
+// with a message shown and info untouched, when the file cannot be opened (only a regular file
+// can be), is not an iNES image, or is shorter than its header announces.
 bool ReadRomHeader(const std::string& path, RomInfo& info, IMessageService& messages);
 
 // Image pass: copies the PRG data and, unless the cartridge has pattern RAM, the CHR data of

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/CDisplayDevice.h"
 #include "platform/CPalette.h"
 #include "platform/CSurface.h"
 #include "platform/IMessageService.h"
+#include "state/RegularFile.h"
 
 namespace {
 
@@ -141,7 +143,8 @@ void ConvertRows(const LockRecord& lock, const SurfaceDesc& desc, const std::arr
 int32_t SaveSurfaceBitmap(CDisplayDevice& device, IMessageService& messages, CSurface& surface,
                           const CSurface* paletteSurface, const char* fileName)
 {
-    std::FILE* file = std::fopen(fileName, "wb");
+    std::string reason;
+    std::FILE* file = CreateRegularFile(fileName, reason);
     if (!file) {
         messages.ShowMessage("Surface - Could not open output file for Bitmap: Screenshot.bmp!");
         return 0;

@@ -6,9 +6,10 @@ class CDisplayDevice;
 class CSurface;
 class IMessageService;
 
-// Writes surface as an uncompressed 24-bit BMP file named fileName, replacing any file of
-// that name; 8-bit pixels take their colours from paletteSurface's palette. Returns 1 when
-// the file could be created (whether or not the picture could be written), 0 otherwise.
+// Writes surface as an uncompressed 24-bit BMP file named fileName, replacing any regular file
+// of that name; 8-bit pixels take their colours from paletteSurface's palette. Returns 1 when
+// the file could be created (whether or not the picture could be written), 0 otherwise: also
+// when something other than a regular file has that name (a named pipe, a device, a folder).
 int32_t SaveSurfaceBitmap(CDisplayDevice& device, IMessageService& messages, CSurface& surface,
                           const CSurface* paletteSurface, const char* fileName);
 

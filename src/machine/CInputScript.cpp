@@ -8,6 +8,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "state/RegularFile.h"
+
 namespace {
 // The controller's buttons in their serial order: logical keys 1 to 8.
 constexpr const char* BUTTON_NAMES[] = {"A", "B", "Select", "Start", "Up", "Down", "Left", "Right"};
@@ -26,11 +28,47 @@ bool ParseFrame(const std::string& text, int64_t& frame)
     const auto result = std::from_chars(text.data(), end, frame);
     return result.ec == std::errc() && result.ptr == end && frame >= 0;
 }
+
+// Reads one line into line, keeping at most MAX_LINE characters of it, so that a file of one
+// endless line takes no more memory than that; cut tells whether more were dropped. False at
+// the end of the input, as std::getline.
+bool ReadLine(std::istream& in, std::string& line, bool& cut)
+{
+    line.clear();
+    cut = false;
+    bool any = false;
+    for (char c = 0; in.get(c);) {
+        any = true;
+        if (c == '\n') {
+            return true;
+        }
+        if (line.size() < CInputScript::MAX_LINE) {
+            line += c;
+        } else {
+            cut = true;
+        }
+    }
+    return any;
+}
+
+// A line as a message quotes it: at most QUOTED characters, and "..." when there were more.
+std::string Quoted(const std::string& line, bool cut)
+{
+    constexpr size_t QUOTED = 80;
+    if (!cut && line.size() <= QUOTED) {
+        return line;
+    }
+    return line.substr(0, QUOTED) + "...";
+}
 }  // namespace
 
 bool CInputScript::Load(const std::string& path, std::string& error)
 {
-    std::ifstream in(path);
+    std::ifstream in;
+    // Opened only once it is known to be a regular file: a named pipe would be waited on.
+    if (std::string reason; CheckRegularFile(path, reason)) {
+        in.open(path);
+    }
     if (in && !Parse(in, error)) {
         return false;
     }
@@ -50,17 +88,22 @@ bool CInputScript::Parse(std::istream& in, std::string& error)
     m_states.clear();
     m_resets.clear();
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    bool cut = false;
+    for (int number = 1; ReadLine(in, line, cut); ++number) {
         std::istringstream fields(line);
         std::string frameText;
         std::string buttonsText;
         std::string extra;
-        if (!(fields >> frameText) || frameText.front() == '#') {
+        // A blank line is skipped, unless it goes on past what was kept of it.
+        const bool blank = !(fields >> frameText);
+        if ((blank && !cut) || (!blank && frameText.front() == '#')) {
             continue;
         }
         int64_t frame = 0;
         uint8_t buttons = 0;
-        const bool wellFormed = (fields >> buttonsText) && !(fields >> extra) && ParseFrame(frameText, frame);
+        // A line too long to keep whole is no line of buttons, only a long comment.
+        const bool wellFormed =
+            !cut && (fields >> buttonsText) && !(fields >> extra) && ParseFrame(frameText, frame);
         if (wellFormed && Lower(buttonsText) == RESET_WORD) {
             m_resets.insert(frame);
             continue;
@@ -68,7 +111,7 @@ bool CInputScript::Parse(std::istream& in, std::string& error)
         if (!wellFormed || !ParseButtons(buttonsText, buttons)) {
             m_states.clear();
             m_resets.clear();
-            error = "input line " + std::to_string(number) + " is not \"FRAME BUTTONS\": " + line;
+            error = "input line " + std::to_string(number) + " is not \"FRAME BUTTONS\": " + Quoted(line, cut);
             return false;
         }
         m_states[frame] = buttons;

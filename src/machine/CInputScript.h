@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <map>
@@ -13,8 +14,12 @@
 // same frame the last line of buttons wins.
 class CInputScript {
 public:
-    // Reads a script; false, with the reason in error, for an unreadable file or a malformed
-    // line. A failed load leaves no states.
+    // Characters of a line that are read; a longer line is malformed unless it is a comment.
+    static constexpr size_t MAX_LINE = 4096;
+
+    // Reads a script; false, with the reason in error, for an unreadable file (one that is not
+    // a regular file too) or a malformed line, which the reason quotes cut to its first 80
+    // characters. A failed load leaves no states.
     bool Load(const std::string& path, std::string& error);
     bool Parse(std::istream& in, std::string& error);
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "sound/SoundTiming.h"
+#include "state/RegularFile.h"
 
 namespace {
 
@@ -34,13 +37,17 @@ CWavWriter::~CWavWriter()
     Close();
 }
 
-bool CWavWriter::Open(const std::string& path)
+bool CWavWriter::Open(const std::string& path, std::string& error)
 {
     Close();
-    m_pFile = std::fopen(path.c_str(), "wb");
+    m_pFile = CreateRegularFile(path, error);
     m_nDataBytes = 0;
     m_bFailed = false;
-    return m_pFile != nullptr && WriteHeader();
+    if (m_pFile && !WriteHeader()) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return m_pFile != nullptr;
 }
 
 bool CWavWriter::WriteHeader()

@@ -14,8 +14,9 @@ public:
     CWavWriter(const CWavWriter&) = delete;
     CWavWriter& operator=(const CWavWriter&) = delete;
 
-    // Creates or truncates path and writes a header for no samples yet.
-    bool Open(const std::string& path);
+    // Creates or truncates path and writes a header for no samples yet. False, with the reason
+    // in error, when it cannot; anything there but a regular file is refused.
+    bool Open(const std::string& path, std::string& error);
     // False when the file is not open, the disk refuses, or the data would outgrow the
     // format's 32-bit sizes (then nothing is written). Close reports an earlier failure too.
     bool Write(const int16_t* samples, size_t count);

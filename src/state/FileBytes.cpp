@@ -2,9 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "state/RegularFile.h"
 
 namespace {
 
@@ -30,14 +31,13 @@ private:
 
 bool ReadFileBytes(const std::string& path, size_t limit, std::vector<uint8_t>& bytes, std::string& error)
 {
-    const CFileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0) {
-        error = std::strerror(errno);
+    const CFileDescriptor file(OpenRegularFile(path, error));
+    if (file.Get() < 0) {
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
-        error = "not a regular file";
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) {
+        error = std::strerror(errno);
         return false;
     }
     if (static_cast<uint64_t>(info.st_size) > limit) {

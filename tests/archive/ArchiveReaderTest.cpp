@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/CArchiveReader.h"
+#include "support/NamedPipe.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -156,7 +157,10 @@ TEST(ArchiveReader, RefusesWhatItCannotUseWithAClearReason)
         {"damaged", dir.Write("damaged.zip", damaged), "damaged"},
         {"not an archive", dir.Write("plain.zip", std::string(5000, 'x')), "not a zip, 7z or gz archive"},
         {"missing", dir.File("missing.zip"), "cannot be read"},
+        // Refused at once: the archive library would wait for a writer for good.
+        {"a named pipe", MakeNamedPipe(dir.File("pipe.zip")), "the archive cannot be read (not a regular file)"},
     };
+    const CDeadline deadline(20);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CArchiveReader reader;

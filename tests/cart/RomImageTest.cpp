@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "cart/RomImage.h"
 #include "core/CByteBuffer.h"
 #include "platform/IMessageService.h"
+#include "support/NamedPipe.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -137,22 +140,30 @@ TEST_F(RomImage, BadFilesFailTheHeaderPassAndLeaveTheRecordAlone)
     }
 }
 
-TEST_F(RomImage, MissingFileFailsBothPasses)
+// A missing file, and what is no regular file: a named pipe with no writer is refused at once,
+// not waited on, and a folder is no image.
+TEST_F(RomImage, AFileThatCannotBeOpenedFailsBothPasses)
 {
-    const std::string path = testing::TempDir() + "velocanth_no_such_rom.nes";
-    RomInfo info;
-    info.prgSize = 5;
-    EXPECT_FALSE(ReadRomHeader(path, info, messages));
-    EXPECT_EQ(info.prgSize, 5);
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    for (const std::string& path : {dir.File("missing.nes"), MakeNamedPipe(dir.File("pipe.nes")), dir.File("folder")}) {
+        const CDeadline deadline(20);
+        messages.shown.clear();
+        RomInfo info;
+        info.prgSize = 5;
+        EXPECT_FALSE(ReadRomHeader(path, info, messages)) << path;
+        EXPECT_EQ(info.prgSize, 5) << path;
 
-    CByteBuffer prg;
-    prg.Resize(4);
-    prg.Write(0, 0x99);
-    CByteBuffer chr;
-    EXPECT_FALSE(LoadRomImage(path, 4, prg, 0, chr, false, false, messages));
-    EXPECT_EQ(prg.Read(0), 0x99);
-    EXPECT_EQ(messages.shown,
-              (std::vector<std::string>{"Unable to open ROM file\n", "Unable to open ROM file\n"}));
+        CByteBuffer prg;
+        prg.Resize(4);
+        prg.Write(0, 0x99);
+        CByteBuffer chr;
+        EXPECT_FALSE(LoadRomImage(path, 4, prg, 0, chr, false, false, messages)) << path;
+        EXPECT_EQ(prg.Read(0), 0x99) << path;
+        EXPECT_EQ(messages.shown,
+                  (std::vector<std::string>{"Unable to open ROM file\n", "Unable to open ROM file\n"}))
+            << path;
+    }
 }
 
 TEST_F(RomImage, ImagePassCopiesPrgThenChrAndSkipsTheTrainer)

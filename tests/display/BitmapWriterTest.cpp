@@ -13,6 +13,7 @@
 #include "platform/CSurface.h"
 #include "support/CFaultDisplayDevice.h"
 #include "support/CTestShell.h"
+#include "support/NamedPipe.h"
 
 namespace {
 
@@ -222,12 +223,24 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"OtherDepth", 12, Nothing, false, nullptr, 54, 1}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// A missing folder, and a name taken by what is no regular file: a named pipe with no reader
+// is refused at once, not waited on, and neither it nor a folder is replaced.
 TEST_F(BitmapWriterTest, UncreatableFileIsReportedWithFixedName)
 {
-    CSurface surface(1, 1, 24);
-    EXPECT_EQ(Save(surface, nullptr, "no-such-dir/picture.bmp"), 0);
-    EXPECT_EQ(shell.Messages(), std::vector<std::string>{"Surface - Could not open output file for Bitmap: Screenshot.bmp!"});
+    std::filesystem::create_directory("folder.bmp");
+    MakeNamedPipe("pipe.bmp");
+    const CDeadline deadline(20);
+    for (const char* name : {"no-such-dir/picture.bmp", "pipe.bmp", "folder.bmp"}) {
+        CTestShell messages;
+        CSurface surface(1, 1, 24);
+        EXPECT_EQ(SaveSurfaceBitmap(device, messages, surface, nullptr, name), 0) << name;
+        EXPECT_EQ(messages.Messages(),
+                  std::vector<std::string>{"Surface - Could not open output file for Bitmap: Screenshot.bmp!"})
+            << name;
+    }
     EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
+    EXPECT_TRUE(IsNamedPipe("pipe.bmp"));
+    EXPECT_TRUE(std::filesystem::is_directory("folder.bmp"));
     EXPECT_EQ(device.CallCount(DisplayStep::GetSurfaceDesc), 0);
 }
 

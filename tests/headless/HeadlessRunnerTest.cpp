@@ -5,6 +5,7 @@
 
 #include "support/HeadlessRun.h"
 #include "support/MachineRig.h"
+#include "support/NamedPipe.h"
 #include "support/StateTestFiles.h"
 
 namespace {
@@ -83,16 +84,61 @@ TEST(HeadlessRunner, AScreenshotThatCannotBeWrittenIsTheRunsFailure)
     ScratchDir dir;
     std::vector<std::pair<std::string, std::string>> cases = {
         {dir.File("no/such/dir/shot.bmp"), "No such file or directory"},
-        {dir.Path().string(), "Is a directory"},
+        {dir.Path().string(), "not a regular file"},
     };
-    // Opens, but takes no byte.
-    if (std::filesystem::exists("/dev/full")) {
-        cases.emplace_back("/dev/full", "No space left on device");
+    // A device is not written to, nor replaced.
+    if (std::filesystem::is_character_file("/dev/full")) {
+        cases.emplace_back("/dev/full", "not a regular file");
     }
     for (const auto& [path, reason] : cases) {
         const RunResult result = RunHeadless(dir, FixturePath("vblank_poll") + " --frames 2 --screenshot " + path);
         EXPECT_EQ(result.status, 2) << path;
         EXPECT_EQ(result.err, "cannot write screenshot " + path + ": " + reason + "\n") << path;
+    }
+    EXPECT_TRUE(!std::filesystem::exists("/dev/full") || std::filesystem::is_character_file("/dev/full"));
+
+    // A full disk: the file opens, but takes only 4 KB of the picture (dash counts 512-byte blocks).
+    const std::string path = dir.File("shot.bmp");
+    const RunResult full = RunCommand(dir, "trap '' XFSZ; ulimit -f 8; " + std::string(HEADLESS_BIN) + " " +
+                                               FixturePath("vblank_poll") + " --frames 2 --screenshot " + path);
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "cannot write screenshot " + path + ": File too large\n");
+}
+
+// A named pipe with no other end, given for any file the run reads or writes, is refused at
+// once with its one line instead of waited on, and is left as it was. A save that cannot be
+// used is told and never written, and the run goes on without it, as for a save of the wrong
+// size.
+TEST(HeadlessRunner, ANamedPipeIsRefusedAtOnceAndLeftAsItIs)
+{
+    ScratchDir dir;
+    const std::string pipe = MakeNamedPipe(dir.File("pipe"));
+    const std::string rom = FixturePath("vblank_poll") + " --frames 5";
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {pipe, 2, "velocanth: Unable to open ROM file\n"},
+        {pipe + " --machine accurate", 2, "velocanth: Cannot use " + pipe + ": not a regular file\n"},
+        {rom + " --load-state " + pipe, 2, "cannot load state " + pipe + ": not a regular file\n"},
+        {rom + " --input " + pipe, 2, "cannot read input file " + pipe + "\n"},
+        {FixturePath("battery_counter") + " --machine accurate --frames 5 --save-ram " + pipe, 0,
+         "save " + pipe + " not loaded: not a regular file\n"},
+        {rom + " --save-state 3:" + pipe, 2,
+         "cannot write state " + pipe + ": cannot replace " + pipe + ": not a regular file\n"},
+        {rom + " --trace " + pipe, 2, "cannot create " + pipe + ": not a regular file\n"},
+        {rom + " --dump-frames " + pipe, 2, "cannot create " + pipe + ": not a regular file\n"},
+        {rom + " --audio " + pipe, 2, "cannot create " + pipe + ": not a regular file\n"},
+        {rom + " --screenshot " + pipe, 2, "cannot write screenshot " + pipe + ": not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        // Without the refusal the run would wait for good: timeout ends it with status 124.
+        const RunResult result = RunCommand(dir, "timeout 20 " + std::string(HEADLESS_BIN) + " " + c.args);
+        EXPECT_EQ(result.status, c.status) << c.args << "\n" << result.err;
+        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err) << c.args << "\n" << result.err;
+        EXPECT_TRUE(IsNamedPipe(pipe)) << c.args;
     }
 }
 

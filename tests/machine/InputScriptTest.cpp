@@ -32,6 +32,40 @@ TEST(InputScript, MalformedLinesAreRejectedWithTheirNumber)
     }
 }
 
+// A malformed line is quoted cut to its first 80 characters, so that a script of one endless
+// line does not flood standard error. Only the first MAX_LINE characters of a line are kept: a
+// longer line is malformed, unless it is a comment.
+TEST(InputScript, ALongLineIsQuotedCutAndOnlyALongCommentPasses)
+{
+    const size_t kept = CInputScript::MAX_LINE;
+    const std::string x80(80, 'x');
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string quoted;  // empty: the script is read
+    };
+    const Case cases[] = {
+        {"80 characters", x80, x80},
+        {"81 characters", x80 + "y", x80 + "..."},
+        {"10 MB", std::string(10'000'000, 'z'), std::string(80, 'z') + "..."},
+        {"a long comment", std::string("#").append(100'000, 'c'), ""},
+        {"buttons padded to the kept length", std::string("5 B").append(kept - 3, ' '), ""},
+        {"buttons padded past it", std::string("5 B").append(kept - 2, ' '),
+         std::string("5 B").append(77, ' ') + "..."},
+        {"buttons after what is kept", std::string(kept, ' ') + "5 B", std::string(80, ' ') + "..."},
+    };
+    for (const Case& c : cases) {
+        CInputScript script;
+        std::string error;
+        EXPECT_EQ(Parse(script, "0 A\n" + c.line + "\n9 A\n", error), c.quoted.empty()) << c.name;
+        if (c.quoted.empty()) {
+            EXPECT_EQ(script.Format(), c.line[0] == '#' ? "0 A\n9 A\n" : "0 A\n5 B\n9 A\n") << c.name;
+        } else {
+            EXPECT_EQ(error, "input line 2 is not \"FRAME BUTTONS\": " + c.quoted) << c.name;
+        }
+    }
+}
+
 TEST(InputScript, TheStateHoldingAtAFrameIsTheLastOneSetAtOrBeforeIt)
 {
     CInputScript script;

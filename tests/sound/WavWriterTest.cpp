@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "sound/CWavWriter.h"
+#include "support/NamedPipe.h"
 
 namespace {
 
@@ -19,7 +23,7 @@ protected:
                   "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav"))
     {
     }
-    ~WavWriterTest() override { std::filesystem::remove(m_path); }
+    ~WavWriterTest() override { std::filesystem::remove_all(m_path); }
 
     std::vector<uint8_t> FileBytes() const
     {
@@ -28,13 +32,37 @@ protected:
     }
 
     std::filesystem::path m_path;
+    std::string m_error;
+};
+
+// Makes every file write past limit bytes fail, as a full disk does (with EFBIG instead of
+// the signal that would end the program), until the scope is left.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t limit) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        const rlimit limited{limit, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~CFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
 };
 
 // A canonical 44-byte header: PCM, one channel, 48,000 Hz, 16 bits; little-endian samples.
 TEST_F(WavWriterTest, WritesAHeaderForPcm16Mono48kHzAndTheSamples)
 {
     CWavWriter writer;
-    ASSERT_TRUE(writer.Open(m_path.string()));
+    ASSERT_TRUE(writer.Open(m_path.string(), m_error));
     const int16_t first[] = {1, -2};
     const int16_t second[] = {0x1234};
     ASSERT_TRUE(writer.Write(first, 2));
@@ -59,7 +87,7 @@ TEST_F(WavWriterTest, SizesCountEverySampleWritten)
 {
     for (size_t total : {0u, 5000u}) {
         CWavWriter writer;
-        ASSERT_TRUE(writer.Open(m_path.string()));
+        ASSERT_TRUE(writer.Open(m_path.string(), m_error));
         const std::vector<int16_t> block(700, -1);
         for (size_t done = 0; done < total; done += 700) {
             ASSERT_TRUE(writer.Write(block.data(), std::min<size_t>(700, total - done)));
@@ -81,17 +109,38 @@ TEST_F(WavWriterTest, ReportsFailures)
     CWavWriter writer;
     EXPECT_FALSE(writer.Write(samples, 3));
     EXPECT_FALSE(writer.Close());
-    EXPECT_FALSE(writer.Open((m_path / "no_such_folder" / "out.wav").string()));
+    EXPECT_FALSE(writer.Open((m_path / "no_such_folder" / "out.wav").string(), m_error));
+    EXPECT_EQ(m_error, "No such file or directory");
     EXPECT_FALSE(writer.IsOpen());
 
     // A full disk shows at the latest when the buffered bytes go out on Close.
-    if (std::filesystem::exists("/dev/full")) {
-        CWavWriter full;
-        ASSERT_TRUE(full.Open("/dev/full"));
-        const std::vector<int16_t> block(100000, 7);
-        const bool written = full.Write(block.data(), block.size());
-        EXPECT_FALSE(written && full.Close());
+    const CFileSizeLimit limit(4096);
+    CWavWriter full;
+    ASSERT_TRUE(full.Open(m_path.string(), m_error)) << m_error;
+    const std::vector<int16_t> block(100000, 7);
+    const bool written = full.Write(block.data(), block.size());
+    EXPECT_FALSE(written && full.Close());
+}
+
+// A named pipe with no reader is refused at once, not waited on; a device or a folder is no
+// file to write either, and stays as it was.
+TEST_F(WavWriterTest, RefusesWhatIsNoRegularFile)
+{
+    std::filesystem::create_directory(m_path);
+    std::vector<std::string> paths = {MakeNamedPipe((m_path / "pipe.wav").string()), m_path.string()};
+    if (std::filesystem::is_character_file("/dev/full")) {
+        paths.emplace_back("/dev/full");
     }
+    const CDeadline deadline(20);
+    for (const std::string& path : paths) {
+        CWavWriter writer;
+        EXPECT_FALSE(writer.Open(path, m_error)) << path;
+        EXPECT_EQ(m_error, "not a regular file") << path;
+        EXPECT_FALSE(writer.IsOpen()) << path;
+    }
+    EXPECT_TRUE(IsNamedPipe(paths[0]));
+    EXPECT_TRUE(std::filesystem::is_directory(m_path));
+    std::filesystem::remove_all(m_path);
 }
 
 // The format's sizes are 32-bit: a block that would pass 4 GB is refused, nothing written.
@@ -99,7 +148,7 @@ TEST_F(WavWriterTest, RefusesDataBeyondTheFormatsSize)
 {
     const int16_t samples[] = {5};
     CWavWriter writer;
-    ASSERT_TRUE(writer.Open(m_path.string()));
+    ASSERT_TRUE(writer.Open(m_path.string(), m_error));
     EXPECT_FALSE(writer.Write(samples, size_t{1} << 31));
     EXPECT_TRUE(writer.Write(samples, 1));
     EXPECT_TRUE(writer.Close());

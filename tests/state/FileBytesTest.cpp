@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "state/FileBytes.h"
+#include "support/NamedPipe.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -22,8 +23,11 @@ TEST(FileBytes, ReadsAWholeFileAndRefusesWhatIsNoFileOrTooLarge)
         {file, 10, true, "0123456789"},
         {file, 9, false, "the file is too large"},
         {dir.File("folder"), 100, false, "not a regular file"},
+        // Refused at once: a plain open would wait for a writer for good.
+        {MakeNamedPipe(dir.File("pipe")), 100, false, "not a regular file"},
         {dir.File("none"), 100, false, "No such file or directory"},
     };
+    const CDeadline deadline(20);
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes;
         std::string error;
