@@ -62,6 +62,13 @@ RunnerExit CHeadlessRunner::RunMachine()
         return EXIT_UNUSABLE;
     }
 
+    // A save file that is not a regular file is a wrong command line, not a save to skip.
+    WriteTarget saveTarget;
+    if (!m_options.m_saveRamPath.empty() && !CheckWriteTarget(m_options.m_saveRamPath, saveTarget, error)) {
+        std::fprintf(stderr, "cannot use save %s: %s\n", m_options.m_saveRamPath.c_str(), error.c_str());
+        return EXIT_UNUSABLE;
+    }
+
     CHeadlessShell shell;
     CKeySource keys;
     CFrameClock clock(shell, keys);
