@@ -57,8 +57,11 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 4:
         return 512 * KB;
     case 7:
+        // The oversize form: a fourth bank bit.
+        return 512 * KB;
     case 34:
-        return 256 * KB;
+        // The oversize form: all eight bits of the latch.
+        return 8192 * KB;
     case 9:
     case 66:
     case 11:
@@ -66,6 +69,7 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 10:
         return 256 * KB;
     default:
+        // UxROM's oversize form: all eight bits of the latch.
         return 4096 * KB;
     }
 }
