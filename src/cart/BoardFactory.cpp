@@ -5,6 +5,7 @@
 #include "cart/CCamericaBoard.h"
 #include "cart/CCnromBoard.h"
 #include "cart/CColorDreamsBoard.h"
+#include "cart/CFme7Board.h"
 #include "cart/CGxromBoard.h"
 #include "cart/CMmc1Board.h"
 #include "cart/CMmc2Board.h"
@@ -43,6 +44,7 @@ const BoardType BOARDS[] = {
     {11, "Color Dreams", false, MakeLatch<CColorDreamsBoard>},
     {34, "BNROM", false, MakeLatch<CBnromBoard>},
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
+    {69, "Sunsoft FME-7", true, Make<CFme7Board>},
     {71, "Camerica", false, Make<CCamericaBoard>},
 };
 
@@ -68,6 +70,8 @@ int64_t MaxPrgSize(uint16_t mapper)
         return 128 * KB;
     case 10:
         return 256 * KB;
+    case 69:
+        return 512 * KB;
     default:
         // UxROM's oversize form: all eight bits of the latch.
         return 4096 * KB;
