@@ -11,6 +11,7 @@
 #include "cart/CMmc2Board.h"
 #include "cart/CMmc3Board.h"
 #include "cart/CMmc4Board.h"
+#include "cart/CNinaBoard.h"
 #include "cart/CNromBoard.h"
 #include "cart/CUxromBoard.h"
 
@@ -46,6 +47,7 @@ const BoardType BOARDS[] = {
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
     {69, "Sunsoft FME-7", true, Make<CFme7Board>},
     {71, "Camerica", false, Make<CCamericaBoard>},
+    {79, "NINA-03/06", false, Make<CNinaBoard>},
 };
 
 // The largest PRG ROM each board can address.
@@ -64,6 +66,8 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 34:
         // The oversize form: all eight bits of the latch.
         return 8192 * KB;
+    case 79:
+        return 64 * KB;
     case 9:
     case 66:
     case 11:

@@ -4,6 +4,7 @@
 
 #include "AccurateBusRig.h"
 #include "cart/BoardRig.h"
+#include "cart/CNinaBoard.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
 
@@ -164,6 +165,32 @@ TEST(BoardSeam, ABoardClockRunsAtItsEventAndBeforeItsRegistersOnly)
     EXPECT_EQ(seam.board->clockRuns.size(), 2u) << "no event once the interrupt is up";
     bus.Write(0x8000, 0xFF);
     EXPECT_FALSE(bus.IrqLine()) << "a write acknowledges it";
+}
+
+// NINA-03/06 latches writes to $4100-$5FFF with address bit 8 set: bit 3 the 32 KB bank,
+// bits 0-2 the pattern bank.
+TEST(BoardSeam, TheNinaLatchTakesOnlyItsDecodedAddresses)
+{
+    CAccurateBusRig rig;
+    BoardRig memory(64 * 1024, 64 * 1024, false, 0);
+    const auto board = memory.Make<CNinaBoard>();
+    rig.Bus().ConnectBoard(board.get());
+    rig.Bus().Resync();
+    const struct {
+        uint16_t address;
+        uint8_t value;
+        int prg;  // 8 KB bank at $8000
+        int chr;  // 1 KB bank at PPU $0000
+    } writes[] = {
+        {0x4100, 0x09, 4, 8}, {0x4200, 0x00, 4, 8}, {0x4020, 0x00, 4, 8}, {0x8000, 0x00, 4, 8},
+        {0x6100, 0x00, 4, 8}, {0x5F00, 0x07, 0, 56}, {0x43FF, 0x08, 4, 0},
+    };
+    for (const auto& w : writes) {
+        rig.Bus().Write(w.address, w.value);
+        EXPECT_EQ(rig.Bus().Peek(0x8000), w.prg) << std::hex << w.address;
+        EXPECT_EQ(BoardRig::Chr(*board, 0), w.chr) << std::hex << w.address;
+    }
+    EXPECT_EQ(rig.Bus().Peek(0xE000), 7);
 }
 
 }  // namespace
