@@ -47,6 +47,7 @@ void CAccurateBus::ConnectBoard(CBoard* board)
     m_nBoardPages = board->IoPages();
     m_bBoardRegisters = board->HasRegisters();
     m_bBoardClock = board->HasClock();
+    m_bBoardSound = board->Sound() != nullptr;
     board->SetCycleDots(DOTS_PER_CYCLE);
 }
 
@@ -312,8 +313,12 @@ void CAccurateBus::WriteBoard(uint16_t address, uint8_t value)
 void CAccurateBus::SyncBoardForAccess()
 {
     // A bank switch applies from this cycle on: the picture unit first runs the dots before
-    // it, and the board's clock the cycles before it.
+    // it, and the board's clock the cycles before it; a sound chip's register, the audio unit
+    // its cycles.
     SyncPpuForAccess();
+    if (m_bBoardSound) {
+        SyncApuForAccess();
+    }
     if (m_bBoardClock) {
         m_pBoard->RunClockTo(m_nCycles);
     }

@@ -224,10 +224,11 @@ private:
     IAudioPort* m_pAudio = nullptr;
     int64_t m_nCycles = 0;
     // The board's I/O pages (CBoard::IoPages), whether writes from $8000 reach its registers,
-    // and whether it has a clock.
+    // and whether it has a clock and a sound chip.
     uint16_t m_nBoardPages = 0;
     bool m_bBoardRegisters = false;
     bool m_bBoardClock = false;
+    bool m_bBoardSound = false;
     // The earliest of the sources' next events, in dots.
     int64_t m_nNextEvent = 0;
     int64_t m_nPpuEvent = 0;

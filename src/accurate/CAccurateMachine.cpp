@@ -44,6 +44,7 @@ void CAccurateMachine::ConnectBoard(CBoard& board)
 {
     m_ppu.SetBanks(&board.PpuBanks());
     m_bus.ConnectBoard(&board);
+    m_apu.SetCartridgeSound(board.Sound());
 }
 
 void CAccurateMachine::Reset()
@@ -166,6 +167,11 @@ void CAccurateMachine::SaveApu(CStateWriter& writer) const
     m_bus.SaveDmcLateState(writer);
     m_apu.SaveFrameClearState(writer);
     writer.EndSection();
+    if (m_pCartridge->Board().Sound()) {
+        writer.BeginSection(CARTRIDGE_SOUND_TAG);
+        m_apu.SaveCartridgeState(writer);
+        writer.EndSection();
+    }
 }
 
 void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
@@ -179,6 +185,11 @@ void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
         reader.EnterSection(LATE_TAG);
         staged.bus.LoadDmcLateState(reader);
         staged.apu.LoadFrameClearState(reader);
+        reader.LeaveSection();
+    }
+    if (m_pCartridge->Board().Sound()) {
+        reader.EnterSection(CARTRIDGE_SOUND_TAG);
+        staged.apu.LoadCartridgeState(reader);
         reader.LeaveSection();
     }
 }

@@ -12,6 +12,7 @@
 
 class CStateReader;
 class CStateWriter;
+class ICartridgeSound;
 
 // The memories a board maps: the cartridge's (PRG ROM, pattern ROM or RAM, PRG RAM, a
 // four-screen board's name tables) and the console's 2 KB of name-table RAM. All outlive it.
@@ -81,6 +82,11 @@ public:
     virtual void RunClockTo(int64_t /*cycle*/) {}
     // The picture-unit dots in a CPU cycle, from the bus that runs the board, for RaiseIrqOnCycle.
     void SetCycleDots(int dots) { m_nCycleDots = dots; }
+
+    // A sound chip on the board, which the audio unit runs and mixes; null for none. Its
+    // registers are written after the audio unit has run up to the write. Read once, when the
+    // machine connects the board.
+    virtual ICartridgeSound* Sound() { return nullptr; }
 
     // The board's own state section: its registers and interrupt.
     void SaveState(CStateWriter& writer) const;
