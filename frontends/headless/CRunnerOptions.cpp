@@ -32,7 +32,7 @@ const char* CRunnerOptions::Usage()
            "                       hardware documentation describes it; its frames are\n"
            "                       256x240 pixels of 4 bytes (blue, green, red, 0) in the\n"
            "                       dump, and its screenshots 256x240; it plays mappers\n"
-           "                       0-4, 7, 9-11, 34, 66, 69 (Sunsoft FME-7), 71 and 79\n"
+           "                       0-4, 7, 9-11, 34, 66, 69 (Sunsoft FME-7), 71, 79 and 232\n"
            "  --test-result        run a test cartridge until it reports its result at\n"
            "                       $6000 (or prints PASSED or FAILED on its screen), press\n"
            "                       Reset when it asks, print \"result: TEXT\" and end with\n"

@@ -13,6 +13,7 @@
 #include "cart/CMmc4Board.h"
 #include "cart/CNinaBoard.h"
 #include "cart/CNromBoard.h"
+#include "cart/CQuattroBoard.h"
 #include "cart/CUxromBoard.h"
 
 namespace {
@@ -48,6 +49,7 @@ const BoardType BOARDS[] = {
     {69, "Sunsoft FME-7", true, Make<CFme7Board>},
     {71, "Camerica", false, Make<CCamericaBoard>},
     {79, "NINA-03/06", false, Make<CNinaBoard>},
+    {232, "Codemasters Quattro", false, Make<CQuattroBoard>},
 };
 
 // The largest PRG ROM each board can address.
@@ -68,6 +70,8 @@ int64_t MaxPrgSize(uint16_t mapper)
         return 8192 * KB;
     case 79:
         return 64 * KB;
+    case 232:
+        return 256 * KB;
     case 9:
     case 66:
     case 11:
