@@ -138,6 +138,9 @@ void CAccurateMachine::CheckClocks(CStateReader& reader, const CStaged& staged)
     if (dotsBehind < 0 || dotsBehind > MAX_DOTS_BEHIND || cyclesBehind < 0 ||
         cyclesBehind > MAX_DOTS_BEHIND / CAccurateBus::DOTS_PER_CYCLE) {
         reader.RejectAcross("clocks that disagree");
+    } else if (staged.cartridge.board->ClockCycle() > cycles) {
+        // A board's clock runs up to the bus's, never past it.
+        reader.RejectAcross("a board clock ahead of the bus");
     }
 }
 

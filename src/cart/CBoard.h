@@ -80,6 +80,8 @@ public:
     virtual int64_t NextEventCycle() const { return NO_EVENT; }
     // Runs the clock over the cycles before `cycle`.
     virtual void RunClockTo(int64_t /*cycle*/) {}
+    // The cycle the clock has run to: never ahead of the bus (a loaded state is checked).
+    virtual int64_t ClockCycle() const { return 0; }
     // The picture-unit dots in a CPU cycle, from the bus that runs the board, for RaiseIrqOnCycle.
     void SetCycleDots(int dots) { m_nCycleDots = dots; }
 

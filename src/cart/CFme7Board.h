@@ -19,6 +19,7 @@ public:
     bool HasClock() const override { return true; }
     int64_t NextEventCycle() const override;
     void RunClockTo(int64_t cycle) override;
+    int64_t ClockCycle() const override { return m_nClockCycle; }
 
 protected:
     void SaveRegisters(CStateWriter& writer) const override;

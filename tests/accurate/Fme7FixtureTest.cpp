@@ -43,4 +43,19 @@ TEST(Fme7Fixture, AStateTakenWhileTheCounterRunsInterruptsOnTheSameCycle)
     EXPECT_EQ(loaded.Machine().Cycles(), straight.Machine().Cycles());
 }
 
+TEST(Fme7Fixture, AStateWithTheBoardClockAheadOfTheBusIsRefused)
+{
+    CFixtureMachine fixture("fme7_long_irq");
+    CAccurateMachine& machine = fixture.Machine();
+    ASSERT_TRUE(machine.RunFrame());
+    machine.Cartridge().Board().RunClockTo(machine.Cycles() + 1);
+    const std::vector<uint8_t> bytes = Save(machine);
+    CStateReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(bytes, CARTRIDGE, error)) << error;
+    auto staged = std::make_unique<CAccurateMachine::CStaged>();
+    EXPECT_FALSE(machine.ReadState(reader, *staged));
+    EXPECT_NE(reader.Error().find("a board clock ahead of the bus"), std::string::npos) << reader.Error();
+}
+
 }  // namespace

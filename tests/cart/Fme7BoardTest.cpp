@@ -137,8 +137,9 @@ TEST(Fme7Board, StatesKeepTheCountAndRefuseFieldsOutOfRange)
         crafted.Write64(static_cast<uint64_t>(c.clock));
         crafted.Write64(0);
         crafted.EndSection();
+        const std::vector<uint8_t> craftedBytes = crafted.Finish();
         CStateReader craftedReader;
-        ASSERT_TRUE(craftedReader.Open(crafted.Finish(), 1, error)) << error;
+        ASSERT_TRUE(craftedReader.Open(craftedBytes, 1, error)) << error;
         board->Clone()->LoadState(craftedReader);
         EXPECT_TRUE(craftedReader.Failed()) << c.reason;
         EXPECT_NE(craftedReader.Error().find(c.reason), std::string::npos) << craftedReader.Error();

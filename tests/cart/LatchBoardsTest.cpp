@@ -143,9 +143,10 @@ TEST(QuattroBoard, AStateWithABankOutOfRangeIsRefused)
         writer.Write8(static_cast<uint8_t>(page));
         writer.Write64(0);
         writer.EndSection();
+        const std::vector<uint8_t> bytes = writer.Finish();
         CStateReader reader;
         std::string error;
-        ASSERT_TRUE(reader.Open(writer.Finish(), 1, error)) << error;
+        ASSERT_TRUE(reader.Open(bytes, 1, error)) << error;
         board->Clone()->LoadState(reader);
         EXPECT_NE(reader.Error().find("a Quattro bank out of range"), std::string::npos) << reader.Error();
     }

@@ -98,8 +98,9 @@ TEST(CartridgeSound, ItsBoxSurvivesAStateAndLevelsOutOfRangeAreRefused)
     crafted.Write64(0);
     crafted.Write64(0);
     crafted.EndSection();
+    const std::vector<uint8_t> craftedBytes = crafted.Finish();
     CStateReader craftedReader;
-    ASSERT_TRUE(craftedReader.Open(crafted.Finish(), 1, error)) << error;
+    ASSERT_TRUE(craftedReader.Open(craftedBytes, 1, error)) << error;
     craftedReader.EnterSection(TAG);
     copy.LoadCartridgeState(craftedReader);
     EXPECT_TRUE(craftedReader.Failed());
