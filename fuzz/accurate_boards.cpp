@@ -16,7 +16,7 @@
 namespace {
 constexpr size_t HEADER_SIZE = 16;
 constexpr size_t MAX_IMAGE = 2u << 20;
-constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 11, 34, 66, 71};
+constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 9, 10, 11, 34, 66, 69, 71, 79, 232};
 constexpr int FRAMES = 4;
 
 std::vector<uint8_t> Image(const uint8_t* data)

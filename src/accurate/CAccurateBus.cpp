@@ -44,6 +44,11 @@ void CAccurateBus::ConnectBoard(CBoard* board)
 {
     m_pBoard = board;
     m_pCpuBanks = &board->CpuBanks();
+    m_nBoardPages = board->IoPages();
+    m_bBoardRegisters = board->HasRegisters();
+    m_bBoardClock = board->HasClock();
+    m_bBoardSound = board->Sound() != nullptr;
+    board->SetCycleDots(DOTS_PER_CYCLE);
 }
 
 void CAccurateBus::PowerOn()
@@ -70,12 +75,14 @@ void CAccurateBus::Resync()
 {
     OnApuChanged();
     OnPpuChanged();
+    OnBoardChanged();
 }
 
 void CAccurateBus::CatchUp()
 {
     RunPpuTo(m_nCycles * DOTS_PER_CYCLE);
     RunApuTo(m_nCycles);
+    RunBoardTo(m_nCycles);
 }
 
 void CAccurateBus::RunDueEvents()
@@ -86,6 +93,23 @@ void CAccurateBus::RunDueEvents()
     if (m_nCycles >= m_nApuEvent) {
         RunApuTo(m_nCycles);
     }
+    if (m_nCycles >= m_nBoardEvent) {
+        RunBoardTo(m_nCycles);
+    }
+}
+
+void CAccurateBus::RunBoardTo(int64_t cycle)
+{
+    if (m_bBoardClock) {
+        m_pBoard->RunClockTo(cycle);
+        OnBoardChanged();
+    }
+}
+
+void CAccurateBus::OnBoardChanged()
+{
+    m_nBoardEvent = m_bBoardClock ? m_pBoard->NextEventCycle() : CBoard::NO_EVENT;
+    UpdateNextEvent();
 }
 
 void CAccurateBus::RunPpuTo(int64_t dot)
@@ -128,10 +152,9 @@ void CAccurateBus::OnApuChanged()
 
 void CAccurateBus::UpdateNextEvent()
 {
-    // The audio unit's NEVER must not overflow into the past.
-    const int64_t apuDot =
-        m_nApuEvent < INT64_MAX / DOTS_PER_CYCLE ? m_nApuEvent * DOTS_PER_CYCLE : INT64_MAX;
-    m_nNextEvent = std::min(m_nPpuEvent, apuDot);
+    // A cycle-counted source's NEVER must not overflow into the past.
+    const auto dotOf = [](int64_t cycle) { return cycle < INT64_MAX / DOTS_PER_CYCLE ? cycle * DOTS_PER_CYCLE : INT64_MAX; };
+    m_nNextEvent = std::min({m_nPpuEvent, dotOf(m_nApuEvent), dotOf(m_nBoardEvent)});
 }
 
 uint8_t CAccurateBus::ReadIo(uint16_t address)
@@ -169,8 +192,9 @@ uint8_t CAccurateBus::ReadIo(uint16_t address)
         return value;
     }
     default:
-        // Write-only sound and DMA registers, and nothing at all from $4018 to $5FFF.
-        return m_nOpenBus;
+        // Write-only sound and DMA registers, and from $4018 to $5FFF the board's pages or
+        // nothing.
+        return BoardClaims(address) ? ReadBoard(address) : m_nOpenBus;
     }
 }
 
@@ -197,6 +221,8 @@ void CAccurateBus::WriteIo(uint16_t address, uint8_t value)
     default:
         if (address <= JOYPAD2) {
             WriteSound(address, value);
+        } else if (BoardClaims(address)) {
+            WriteBoard(address, value);
         }
         break;
     }
@@ -264,11 +290,45 @@ void CAccurateBus::WriteCartridge(uint16_t address, uint8_t value)
         m_pCpuBanks->page[page][address & CCpuBanks::PAGE_MASK] = value;
         m_pCpuBanks->written = true;
     }
-    // A bank switch applies from this cycle on: the picture unit first runs the dots before it.
-    if (address >= 0x8000 && m_pBoard->HasRegisters()) {
-        SyncPpuForAccess();
-        m_pBoard->WriteRegister(address, value, m_nCycles);
-        OnPpuChanged();
+    if (address >= 0x8000 ? m_bBoardRegisters : BoardClaims(address)) {
+        WriteBoard(address, value);
+    }
+}
+
+uint8_t CAccurateBus::ReadBoard(uint16_t address)
+{
+    SyncBoardForAccess();
+    const uint8_t value = m_pBoard->ReadRegister(address, m_nOpenBus, m_nCycles);
+    AfterBoardAccess();
+    return value;
+}
+
+void CAccurateBus::WriteBoard(uint16_t address, uint8_t value)
+{
+    SyncBoardForAccess();
+    m_pBoard->WriteRegister(address, value, m_nCycles);
+    AfterBoardAccess();
+}
+
+void CAccurateBus::SyncBoardForAccess()
+{
+    // A bank switch applies from this cycle on: the picture unit first runs the dots before
+    // it, and the board's clock the cycles before it; a sound chip's register, the audio unit
+    // its cycles.
+    SyncPpuForAccess();
+    if (m_bBoardSound) {
+        SyncApuForAccess();
+    }
+    if (m_bBoardClock) {
+        m_pBoard->RunClockTo(m_nCycles);
+    }
+}
+
+void CAccurateBus::AfterBoardAccess()
+{
+    OnPpuChanged();
+    if (m_bBoardClock) {
+        OnBoardChanged();
     }
 }
 

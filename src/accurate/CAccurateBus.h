@@ -15,10 +15,12 @@ class CStateWriter;
 
 // The accurate machine's CPU bus and clock. Each Read or Write is one CPU cycle: it advances
 // the master clock by three picture-unit dots and runs sprite and sample DMA when one is due.
-// The picture unit and the audio unit are caught up only when the CPU touches their registers
-// and when one has an event due (the NMI output changing, a picture completing, the frame
-// interrupt rising, the sample channel asking for a byte), so the CPU runs on unhindered
-// between them. The audio unit counts the same cycles as the bus, from power-on.
+// The picture unit, the audio unit and a board with a clock are caught up only when the CPU
+// touches their registers and when one has an event due (the NMI output changing, a picture
+// completing, the frame interrupt rising, the sample channel asking for a byte, a board's
+// interrupt), so the CPU runs on unhindered between them. The audio unit and board clocks
+// count the same cycles as the bus, from power-on. Between $4020 and $7FFF an I/O page table
+// taken from the board says which pages reach its registers.
 class CAccurateBus {
 public:
     static constexpr int DOTS_PER_CYCLE = 3;
@@ -70,8 +72,8 @@ public:
         return m_pApu->IrqLine(m_nCycles) || m_pBoard->IrqLineAt(m_nCycles * DOTS_PER_CYCLE - IRQ_SAMPLE_LAG);
     }
 
-    // What a read of RAM or cartridge memory would give, without a cycle or any side effect;
-    // the registers in between answer 0.
+    // What a read of RAM, cartridge memory or a board register would give, without a cycle or
+    // any side effect; the console's registers answer 0.
     uint8_t Peek(uint16_t address) const
     {
         if (address < 0x2000) {
@@ -81,7 +83,7 @@ public:
             const uint8_t* page = m_pCpuBanks->page[CCpuBanks::PageOf(address)];
             return page ? page[address & CCpuBanks::PAGE_MASK] : 0;
         }
-        return 0;
+        return BoardClaims(address) ? m_pBoard->PeekRegister(address) : 0;
     }
 
     // CPU cycles since power-on.
@@ -163,6 +165,19 @@ private:
     void UpdateNextEvent();
     // The picture unit's next event, or the board's next possible A12 interrupt if earlier.
     int64_t NextPpuEventDot() const;
+    // A page of $4020-$7FFF that the board's registers claim.
+    bool BoardClaims(uint16_t address) const
+    {
+        return address >= BOARD_IO_FIRST && ((m_nBoardPages >> ((address - REGISTERS_FIRST) >> IO_PAGE_SHIFT)) & 1) != 0;
+    }
+    // A read or write of the board's registers, with the picture unit and the board's clock
+    // brought up to it, and their events taken afresh after it.
+    uint8_t ReadBoard(uint16_t address);
+    void WriteBoard(uint16_t address, uint8_t value);
+    void SyncBoardForAccess();
+    void AfterBoardAccess();
+    void RunBoardTo(int64_t cycle);
+    void OnBoardChanged();
     void UpdateDmaDue() { m_bDmaDue = m_nDmaPage >= 0 || m_nDmcHaltCycle != NO_DMC_DMA; }
     // DMA reads on the first half of an APU cycle: the odd CPU cycles, as the audio unit counts.
     bool IsGetCycle() const { return (m_nCycles & 1) != 0; }
@@ -190,6 +205,10 @@ private:
     void CancelSampleDma();
 
     static constexpr uint16_t SOUND_STATUS_ADDRESS = 0x4015;
+    static constexpr uint16_t REGISTERS_FIRST = 0x4000;
+    // The first address a board can claim, above the console's registers; its I/O pages are 1 KB.
+    static constexpr uint16_t BOARD_IO_FIRST = 0x4020;
+    static constexpr int IO_PAGE_SHIFT = 10;
     // Which of a CPU cycle's three dots a register access falls after.
     static constexpr int ACCESS_DOT = 0;
     // How far before the end of the cycle just run the CPU samples a board's interrupt.
@@ -204,10 +223,18 @@ private:
     CApu* m_pApu = nullptr;
     IAudioPort* m_pAudio = nullptr;
     int64_t m_nCycles = 0;
-    // The earliest of the two units' next events, in dots.
+    // The board's I/O pages (CBoard::IoPages), whether writes from $8000 reach its registers,
+    // and whether it has a clock and a sound chip.
+    uint16_t m_nBoardPages = 0;
+    bool m_bBoardRegisters = false;
+    bool m_bBoardClock = false;
+    bool m_bBoardSound = false;
+    // The earliest of the sources' next events, in dots.
     int64_t m_nNextEvent = 0;
     int64_t m_nPpuEvent = 0;
     int64_t m_nApuEvent = 0;
+    // The board clock's next event, in cycles; CBoard::NO_EVENT for a board without a clock.
+    int64_t m_nBoardEvent = CBoard::NO_EVENT;
     bool m_bNmi = false;
     uint8_t m_nOpenBus = 0;
     int m_nDmaPage = -1;

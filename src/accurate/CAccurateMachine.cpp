@@ -44,6 +44,7 @@ void CAccurateMachine::ConnectBoard(CBoard& board)
 {
     m_ppu.SetBanks(&board.PpuBanks());
     m_bus.ConnectBoard(&board);
+    m_apu.SetCartridgeSound(board.Sound());
 }
 
 void CAccurateMachine::Reset()
@@ -137,6 +138,9 @@ void CAccurateMachine::CheckClocks(CStateReader& reader, const CStaged& staged)
     if (dotsBehind < 0 || dotsBehind > MAX_DOTS_BEHIND || cyclesBehind < 0 ||
         cyclesBehind > MAX_DOTS_BEHIND / CAccurateBus::DOTS_PER_CYCLE) {
         reader.RejectAcross("clocks that disagree");
+    } else if (staged.cartridge.board->ClockCycle() > cycles) {
+        // A board's clock runs up to the bus's, never past it.
+        reader.RejectAcross("a board clock ahead of the bus");
     }
 }
 
@@ -166,6 +170,11 @@ void CAccurateMachine::SaveApu(CStateWriter& writer) const
     m_bus.SaveDmcLateState(writer);
     m_apu.SaveFrameClearState(writer);
     writer.EndSection();
+    if (m_pCartridge->Board().Sound()) {
+        writer.BeginSection(CARTRIDGE_SOUND_TAG);
+        m_apu.SaveCartridgeState(writer);
+        writer.EndSection();
+    }
 }
 
 void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
@@ -179,6 +188,11 @@ void CAccurateMachine::ReadApu(CStateReader& reader, CStaged& staged) const
         reader.EnterSection(LATE_TAG);
         staged.bus.LoadDmcLateState(reader);
         staged.apu.LoadFrameClearState(reader);
+        reader.LeaveSection();
+    }
+    if (m_pCartridge->Board().Sound()) {
+        reader.EnterSection(CARTRIDGE_SOUND_TAG);
+        staged.apu.LoadCartridgeState(reader);
         reader.LeaveSection();
     }
 }

@@ -33,6 +33,8 @@ public:
     // What a $4015 access sets going a cycle or two ahead: a sample DMA to be cut short and
     // the frame interrupt's clear. States without it have neither.
     static constexpr uint32_t LATE_TAG = StateTag("ALAT");
+    // The mix's cartridge group, only with a board that has a sound chip.
+    static constexpr uint32_t CARTRIDGE_SOUND_TAG = StateTag("ACSN");
     static constexpr int PICTURE_WIDTH = 256;
     static constexpr int PICTURE_HEIGHT = 240;
 

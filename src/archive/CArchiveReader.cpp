@@ -130,7 +130,7 @@ bool CArchiveReader::Scan(const size_t* wanted, std::vector<uint8_t>* image, std
 bool CArchiveReader::ReadImage(struct archive* reader, const std::string& name, int64_t announced,
                                std::vector<uint8_t>& image, std::string& error)
 {
-    const std::string overLimit = "the cartridge image " + name + " is over 8 MB";
+    const std::string overLimit = "the cartridge image " + name + " is over 9 MB";
     if (announced > static_cast<int64_t>(MAX_IMAGE_SIZE)) {
         error = overLimit;
         return false;

@@ -13,7 +13,8 @@ struct archive;
 // MAX_IMAGE_SIZE is refused before more than that is read.
 class CArchiveReader {
 public:
-    static constexpr size_t MAX_IMAGE_SIZE = 8u << 20;
+    // The largest board's PRG ROM (8 MB) with room for its header, trainer and pattern memory.
+    static constexpr size_t MAX_IMAGE_SIZE = 9u << 20;
 
     // A path ending in .zip, .7z or .gz (any case).
     static bool IsArchivePath(const std::string& path);

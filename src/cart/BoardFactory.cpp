@@ -5,12 +5,15 @@
 #include "cart/CCamericaBoard.h"
 #include "cart/CCnromBoard.h"
 #include "cart/CColorDreamsBoard.h"
+#include "cart/CFme7Board.h"
 #include "cart/CGxromBoard.h"
 #include "cart/CMmc1Board.h"
 #include "cart/CMmc2Board.h"
 #include "cart/CMmc3Board.h"
 #include "cart/CMmc4Board.h"
+#include "cart/CNinaBoard.h"
 #include "cart/CNromBoard.h"
+#include "cart/CQuattroBoard.h"
 #include "cart/CUxromBoard.h"
 
 namespace {
@@ -43,7 +46,10 @@ const BoardType BOARDS[] = {
     {11, "Color Dreams", false, MakeLatch<CColorDreamsBoard>},
     {34, "BNROM", false, MakeLatch<CBnromBoard>},
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
+    {69, "Sunsoft FME-7", true, Make<CFme7Board>},
     {71, "Camerica", false, Make<CCamericaBoard>},
+    {79, "NINA-03/06", false, Make<CNinaBoard>},
+    {232, "Codemasters Quattro", false, Make<CQuattroBoard>},
 };
 
 // The largest PRG ROM each board can address.
@@ -57,7 +63,14 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 4:
         return 512 * KB;
     case 7:
+        // The oversize form: a fourth bank bit.
+        return 512 * KB;
     case 34:
+        // The oversize form: all eight bits of the latch.
+        return 8192 * KB;
+    case 79:
+        return 64 * KB;
+    case 232:
         return 256 * KB;
     case 9:
     case 66:
@@ -65,7 +78,10 @@ int64_t MaxPrgSize(uint16_t mapper)
         return 128 * KB;
     case 10:
         return 256 * KB;
+    case 69:
+        return 512 * KB;
     default:
+        // UxROM's oversize form: all eight bits of the latch.
         return 4096 * KB;
     }
 }

@@ -27,12 +27,34 @@ void CBoard::LoadState(CStateReader& reader)
     UpdateBanks();
 }
 
-void CBoard::MapPrg8(int slot, int bank)
+void CBoard::MapRom(int page, int bank)
 {
     const int banks = PrgBanks8();
     // Banks counted from the end (the last ones) wrap too when the ROM is smaller than them.
-    m_cpuBanks.page[1 + slot] = banks > 0 ? m_memory.prgRom.data() + ((bank % banks + banks) % banks) * PRG_PAGE : nullptr;
-    m_cpuBanks.writable[1 + slot] = false;
+    m_cpuBanks.page[page] = banks > 0 ? m_memory.prgRom.data() + ((bank % banks + banks) % banks) * PRG_PAGE : nullptr;
+    m_cpuBanks.writable[page] = false;
+}
+
+void CBoard::MapRam(int page, int bank, bool writable)
+{
+    const int banks = static_cast<int>(m_memory.prgRam.size() / PRG_PAGE);
+    if (banks == 0) {
+        Unmap(page);
+        return;
+    }
+    m_cpuBanks.page[page] = m_memory.prgRam.data() + ((bank % banks + banks) % banks) * PRG_PAGE;
+    m_cpuBanks.writable[page] = writable;
+}
+
+void CBoard::Unmap(int page)
+{
+    m_cpuBanks.page[page] = nullptr;
+    m_cpuBanks.writable[page] = false;
+}
+
+void CBoard::MapPrg8(int slot, int bank)
+{
+    MapRom(1 + slot, bank);
 }
 
 void CBoard::MapPrg16(int slot, int bank)
@@ -49,10 +71,11 @@ void CBoard::MapPrg32(int bank)
 
 void CBoard::MapPrgRam(int bank, bool enabled, bool writable)
 {
-    const int banks = static_cast<int>(m_memory.prgRam.size() / PRG_PAGE);
-    const bool present = enabled && banks > 0;
-    m_cpuBanks.page[0] = present ? m_memory.prgRam.data() + (bank % banks) * PRG_PAGE : nullptr;
-    m_cpuBanks.writable[0] = present && writable;
+    if (enabled) {
+        MapRam(0, bank, writable);
+    } else {
+        Unmap(0);
+    }
 }
 
 void CBoard::MapChr1(int slot, int bank)

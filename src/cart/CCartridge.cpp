@@ -19,7 +19,7 @@ constexpr int32_t DEFAULT_CHR_RAM = 0x2000;
 constexpr int32_t FOUR_SCREEN_SIZE = 0x1000;
 constexpr uint16_t TRAINER_ADDRESS = 0x1000;
 // No board here maps more than this; a larger image is refused before it is read.
-constexpr size_t MAX_IMAGE_SIZE = 8u << 20;
+constexpr size_t MAX_IMAGE_SIZE = 9u << 20;
 // Boards bank RAM in 8 KB pages, pattern memory in 1 KB pages.
 constexpr int32_t PRG_RAM_UNIT = 0x2000;
 

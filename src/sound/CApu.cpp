@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "sound/ICartridgeSound.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
 
@@ -63,6 +64,15 @@ void CApu::Reset()
     // The triangle starts at the top of its ramp.
     RefreshChannels();
     m_mixer.SettleFilter(MixerLevel());
+}
+
+void CApu::SetCartridgeSound(ICartridgeSound* sound)
+{
+    m_pCartridgeSound = sound;
+    if (sound) {
+        sound->Attach(&m_mixer.Cartridge());
+    }
+    m_mixer.MixCartridge(sound != nullptr);
 }
 
 void CApu::SetCartridge(ICartridgePort* cartridge)
@@ -213,6 +223,9 @@ void CApu::AdvanceChannels(int32_t cycles)
     m_triangle.Advance(m_nTime, cycles);
     m_noise.Advance(m_nTime, cycles);
     m_dmc.Advance(m_nTime, cycles);
+    if (m_pCartridgeSound) {
+        m_pCartridgeSound->Advance(m_nTime, cycles);
+    }
 }
 
 void CApu::ClockFrame(uint8_t clocks)
@@ -351,4 +364,5 @@ void CApu::TakeState(const CApu& staged)
     m_nFrameWriteDelay = staged.m_nFrameWriteDelay;
     m_nFrameWrite = staged.m_nFrameWrite;
     AttachChannels();
+    m_mixer.MixCartridge(m_pCartridgeSound != nullptr);
 }

@@ -11,6 +11,7 @@
 #include "sound/CTriangle.h"
 
 class ICartridgePort;
+class ICartridgeSound;
 class CStateReader;
 class CStateWriter;
 
@@ -37,6 +38,9 @@ public:
     void Reset();
     // Where the sample channel reads its bytes ($8000-$FFFF); null reads zeros.
     void SetCartridge(ICartridgePort* cartridge);
+    // A cartridge's sound chip, run and mixed with the console's channels; null for none. Kept
+    // through Reset and states.
+    void SetCartridgeSound(ICartridgeSound* sound);
 
     // $4000-$4013, $4015 and $4017, at the current time; other addresses are ignored.
     void WriteRegister(uint16_t address, uint8_t value);
@@ -104,6 +108,9 @@ public:
     // channels into the other unit's mixer); keeps its own cartridge. The samples not yet
     // taken are dropped: a unit read from a state has made none.
     void TakeState(const CApu& staged);
+    // The cartridge sound's part of the mix, apart from the classic layout: only with one.
+    void SaveCartridgeState(CStateWriter& writer) const { m_mixer.SaveCartridgeState(writer); }
+    void LoadCartridgeState(CStateReader& reader) { m_mixer.LoadCartridgeState(reader); }
 
 private:
     void AttachChannels();
@@ -128,6 +135,7 @@ private:
     CMixer m_mixer;
     CFrameIrq m_frameIrq;
     ICartridgePort* m_pCartridge = nullptr;
+    ICartridgeSound* m_pCartridgeSound = nullptr;
     // Cycles since the start of the mixer's box 0: always within that box between calls.
     int32_t m_nTime = 0;
     int64_t m_nCycles = 0;

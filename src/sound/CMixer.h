@@ -10,7 +10,8 @@ class CStateReader;
 class CStateWriter;
 
 // Turns the two groups' box sums into samples at the intermediate rate: the console's
-// non-linear mixing of each box's average levels, then its output filters. The pulse group
+// non-linear mixing of each box's average levels, then its output filters. A cartridge with
+// a sound chip adds a third group, linear, to the mix before the filters. The pulse group
 // counts in pulse volume units; the triangle, noise and sample group counts in units of
 // 1 / TND_SCALE of the mixer's tnd input (triangle / 8227 + noise / 12241 + dmc / 22638).
 class CMixer {
@@ -28,6 +29,11 @@ public:
     // 30 half steps, noise at 15 and the sample channel at 127.
     static constexpr int64_t PULSES_HIGHEST_LEVEL = 2 * 15;
     static constexpr int64_t TND_HIGHEST_LEVEL = 30 * TRIANGLE_HALF_STEP_WEIGHT + 15 * NOISE_WEIGHT + 127 * DMC_WEIGHT;
+
+    // The cartridge group counts in units of 1 / CARTRIDGE_SCALE of the mixer's output; its
+    // level stays within twice the console's full output.
+    static constexpr double CARTRIDGE_SCALE = 1099511627776.0;  // 2^40
+    static constexpr int64_t CARTRIDGE_HIGHEST_LEVEL = static_cast<int64_t>(2 * CARTRIDGE_SCALE);
 
     // Samples kept until the owner takes them: a few frames' worth. Later ones are dropped.
     static constexpr size_t SAMPLE_CAPACITY = 8192;
@@ -49,6 +55,9 @@ public:
 
     CStepBuffer& Pulses() { return m_pulses; }
     CStepBuffer& Tnd() { return m_tnd; }
+    CStepBuffer& Cartridge() { return m_cartridge; }
+    // Whether the cartridge group is mixed: only while a cartridge sound is attached.
+    void MixCartridge(bool mixed) { m_bCartridge = mixed; }
 
     // Mixes and filters boxes 0 to count - 1 into samples; the box still filling becomes box 0.
     // Works on local copies so that the compiler keeps the running state in registers.
@@ -61,6 +70,9 @@ public:
     // output, not state.
     void SaveState(CStateWriter& writer) const;
     void LoadState(CStateReader& reader);
+    // The cartridge group's box, kept apart from the console's layout.
+    void SaveCartridgeState(CStateWriter& writer) const;
+    void LoadCartridgeState(CStateReader& reader);
 
     const float* Samples() const { return m_afSamples.data(); }
     size_t SampleCount() const { return m_nSampleCount; }
@@ -69,6 +81,8 @@ public:
 private:
     CStepBuffer m_pulses;
     CStepBuffer m_tnd;
+    CStepBuffer m_cartridge;
+    bool m_bCartridge = false;
     COutputFilter m_filter;
     std::vector<float> m_afSamples;
     size_t m_nSampleCount = 0;

@@ -5,29 +5,11 @@
 #include <vector>
 
 #include "AccurateBusRig.h"
+#include "MachineStates.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
 
 namespace {
-
-constexpr uint64_t CARTRIDGE = 0x77;
-
-std::vector<uint8_t> Save(CAccurateMachine& machine)
-{
-    CStateWriter writer(CARTRIDGE);
-    machine.SaveState(writer);
-    return writer.Finish();
-}
-
-void Load(CAccurateMachine& machine, const std::vector<uint8_t>& bytes)
-{
-    CStateReader reader;
-    std::string error;
-    ASSERT_TRUE(reader.Open(bytes, CARTRIDGE, error)) << error;
-    auto staged = std::make_unique<CAccurateMachine::CStaged>();
-    ASSERT_TRUE(machine.ReadState(reader, *staged)) << reader.Error();
-    machine.ApplyState(*staged);
-}
 
 void WriteVideo(CAccurateBus& bus, uint16_t address, uint8_t value)
 {

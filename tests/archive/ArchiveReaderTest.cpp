@@ -151,9 +151,9 @@ TEST(ArchiveReader, RefusesWhatItCannotUseWithAClearReason)
     const Case cases[] = {
         {"no image", WriteArchive(dir, "none.zip", {{"readme.txt", "hello"}}, Zip), "holds no .nes cartridge image"},
         {"too large, size announced", WriteArchive(dir, "large.zip", {{"big.nes", oversized}}, Zip),
-         "the cartridge image big.nes is over 8 MB"},
+         "the cartridge image big.nes is over 9 MB"},
         {"too large, size found by reading", WriteArchive(dir, "big.nes.gz", {{"data", oversized}}, Gzip),
-         "the cartridge image big.nes is over 8 MB"},
+         "the cartridge image big.nes is over 9 MB"},
         {"damaged", dir.Write("damaged.zip", damaged), "damaged"},
         {"not an archive", dir.Write("plain.zip", std::string(5000, 'x')), "not a zip, 7z or gz archive"},
         {"missing", dir.File("missing.zip"), "cannot be read"},

@@ -95,6 +95,8 @@ const RefusalCase REFUSALS[] = {
     {"OtherMapper", Image(Header({2, 1, 0x50}), 40960), "mapper 5 is not supported by the accurate machine"},
     {"MapperZeroOf48Kilobytes", Image(Header({3, 1}), 49152 + 8192),
      "mapper 0 (NROM) cannot map 48 KB of PRG ROM and 8 KB of CHR ROM"},
+    {"AxromBeyondItsOversizeForm", Image(Header({64, 0, 0x70}), 1024 * 1024),
+     "mapper 7 (AxROM) cannot map 1024 KB of PRG ROM and 0 KB of CHR ROM"},
 };
 
 class CartridgeRefusals : public testing::TestWithParam<RefusalCase> {};
@@ -126,6 +128,52 @@ TEST(Cartridge, ImagesBeyondSixtyFourKilobytesKeepEveryBank)
     EXPECT_EQ(board.CpuBanks().page[3][0], 15);
     EXPECT_EQ(cartridge->Description(), "UxROM");
 }
+
+// The oversize forms that homebrew uses: the whole latch selects a bank. Each ROM's bytes hold
+// their bank's number (mod 256) in the board's bank size.
+struct OversizeCase {
+    const char* name;
+    std::vector<uint8_t> header;
+    int64_t prg;
+    int64_t chr;
+    int32_t bankSize;
+    bool chrBanked;
+    uint8_t latch;
+    uint8_t bank;
+};
+
+const OversizeCase OVERSIZE[] = {
+    {"BnromEightMegabytes", Header({0, 0, 0x20, 0x28, 0, 0x02}), 8 << 20, 0, 0x8000, false, 0xFF, 0xFF},
+    {"AxromFiveHundredTwelveKilobytes", Header({32, 0, 0x70}), 512 << 10, 0, 0x8000, false, 0x0F, 15},
+    {"UxromFourMegabytes", Header({0, 0, 0x20, 0x08, 0, 0x01}), 4 << 20, 0, 0x4000, false, 0xFE, 0xFE},
+    {"CnromTwoMegabytesOfPatterns", Header({2, 0, 0x30, 0x08, 0, 0x10}), 32 << 10, 2 << 20, 0x2000, true, 0xFF,
+     0xFF},
+};
+
+class CartridgeOversize : public testing::TestWithParam<OversizeCase> {};
+
+TEST_P(CartridgeOversize, TheWholeLatchSelectsABank)
+{
+    const OversizeCase& c = GetParam();
+    std::vector<uint8_t> image = c.header;
+    const int64_t banked = c.chrBanked ? c.chr : c.prg;
+    const size_t start = image.size() + (c.chrBanked ? static_cast<size_t>(c.prg) : 0);
+    image.resize(16 + static_cast<size_t>(c.prg + c.chr), 0);
+    for (int64_t i = 0; i < banked; ++i) {
+        image[start + static_cast<size_t>(i)] = static_cast<uint8_t>(i / c.bankSize);
+    }
+    std::string error;
+    const auto cartridge = CCartridge::Load(image, "big.nes", error);
+    ASSERT_NE(cartridge, nullptr) << error;
+    std::vector<uint8_t> nameTables(0x800);
+    CBoard& board = cartridge->PlugIn(nameTables.data());
+    board.WriteRegister(0x8000, c.latch, 0);
+    const uint8_t seen = c.chrBanked ? board.PpuBanks().pattern[7][0] : board.CpuBanks().page[1][0];
+    EXPECT_EQ(seen, c.bank);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, CartridgeOversize, testing::ValuesIn(OVERSIZE),
+                         [](const testing::TestParamInfo<OversizeCase>& info) { return std::string(info.param.name); });
 
 TEST(Cartridge, TrainerLandsAtSevenThousandAndBoardIsDescribed)
 {

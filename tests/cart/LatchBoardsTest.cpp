@@ -9,6 +9,7 @@
 #include "cart/CCnromBoard.h"
 #include "cart/CColorDreamsBoard.h"
 #include "cart/CGxromBoard.h"
+#include "cart/CQuattroBoard.h"
 #include "cart/CUxromBoard.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
@@ -103,6 +104,52 @@ TEST(CamericaBoard, FireHawkChoosesItsScreenAndOthersKeepTheHeadersMirroring)
     other->WriteRegister(0x9000, 0x10, 0);
     EXPECT_EQ(BoardRig::NameTable(*other, 0), 0);
     EXPECT_EQ(BoardRig::NameTable(*other, 1), 1);
+}
+
+// Quattro: the block from $8000-$BFFF writes (bits 3-4, swapped on the Aladdin Deck Enhancer),
+// the page from $C000-$FFFF writes; $C000 shows the block's last page.
+TEST(QuattroBoard, BlockAndPageRegistersAndTheAladdinWiring)
+{
+    const struct {
+        uint8_t submapper;
+        uint8_t blockValue;
+        int prg[4];
+    } cases[] = {
+        {0, 0x08, {12, 13, 14, 15}},  // block 1 (8 KB banks 8-15), page 2
+        {0, 0x10, {20, 21, 22, 23}},  // block 2
+        {1, 0x08, {20, 21, 22, 23}},  // bit 3 is the block's high bit
+        {1, 0x10, {12, 13, 14, 15}},
+    };
+    for (const auto& c : cases) {
+        BoardRig rig(256 * 1024, 8192, true, 0, Mirroring::Vertical, c.submapper);
+        const auto board = rig.Make<CQuattroBoard>();
+        board->WriteRegister(0x8000, c.blockValue, 0);
+        board->WriteRegister(0xC000, 0x02, 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(BoardRig::Prg(*board, i), c.prg[i]) << int{c.submapper} << " " << int{c.blockValue} << " " << i;
+        }
+    }
+}
+
+TEST(QuattroBoard, AStateWithABankOutOfRangeIsRefused)
+{
+    BoardRig rig(256 * 1024, 8192, true);
+    const auto board = rig.Make<CQuattroBoard>();
+    for (const auto& [block, page] : {std::pair{4, 0}, std::pair{0, 4}}) {
+        CStateWriter writer(1);
+        writer.BeginSection(CBoard::STATE_TAG);
+        writer.WriteFlag(false);
+        writer.Write8(static_cast<uint8_t>(block));
+        writer.Write8(static_cast<uint8_t>(page));
+        writer.Write64(0);
+        writer.EndSection();
+        const std::vector<uint8_t> bytes = writer.Finish();
+        CStateReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(bytes, 1, error)) << error;
+        board->Clone()->LoadState(reader);
+        EXPECT_NE(reader.Error().find("a Quattro bank out of range"), std::string::npos) << reader.Error();
+    }
 }
 
 TEST(LatchBoard, WithBusConflictsTheLatchTakesTheValueAndedWithTheRomByte)
