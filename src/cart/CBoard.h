@@ -7,6 +7,7 @@
 #include "cart/CCpuBanks.h"
 #include "cart/CPpuBanks.h"
 #include "cart/CartInfo.h"
+#include "cart/IPpuFetchSchedule.h"
 #include "state/StateFormat.h"
 
 class CStateReader;
@@ -54,9 +55,9 @@ public:
     // The interrupt output as an access at picture-unit dot count `dot` sees it: raised by a
     // dot, it shows from the next one on.
     bool IrqLineAt(int64_t dot) const { return m_bIrq && dot > m_nIrqDot; }
-    // For a board whose interrupt follows the picture unit's A12: how many more counted A12
-    // rises raise it (1: the next one), or 0 when none can.
-    virtual int IrqClocksLeft() const { return 0; }
+    // For a board whose interrupt follows the picture unit's fetches: no later than the master
+    // dot at which the interrupt can rise, from the unit's schedule; NEVER_DOT when it cannot.
+    virtual int64_t NextIrqDot(const IPpuFetchSchedule& /*ppu*/) const { return IPpuFetchSchedule::NEVER_DOT; }
 
     // The board's own state section: its registers and interrupt.
     void SaveState(CStateWriter& writer) const;

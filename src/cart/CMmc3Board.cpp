@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "cart/CA12Forecast.h"
+
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
 
@@ -10,10 +12,6 @@ constexpr uint8_t PRG_INVERT = 0x40;
 constexpr uint8_t CHR_INVERT = 0x80;
 constexpr uint8_t RAM_ENABLE = 0x80;
 constexpr uint8_t RAM_WRITE_PROTECT = 0x40;
-// A12 must have stayed low over three falls of the CPU clock (one per three dots) to count a
-// rise: longer than the 4 dots between two pattern fetches, and than the 9 dots of name-table
-// fetches between the prefetched tiles and the next line's first one.
-constexpr int64_t A12_LOW_DOTS = 10;
 }  // namespace
 
 void CMmc3Board::PowerOn()
@@ -80,9 +78,15 @@ int CMmc3Board::IrqClocksLeft() const
     return m_irqCounter;
 }
 
+int64_t CMmc3Board::NextIrqDot(const IPpuFetchSchedule& ppu) const
+{
+    const int clocks = IrqClocksLeft();
+    return clocks > 0 ? CA12Forecast::NextRiseDot(ppu, clocks) : IPpuFetchSchedule::NEVER_DOT;
+}
+
 void CMmc3Board::OnA12Rise(int64_t dot)
 {
-    if (dot - m_nA12FallDot >= A12_LOW_DOTS) {
+    if (dot - m_nA12FallDot >= CA12Forecast::LOW_DOTS) {
         ClockCounter(dot);
     }
 }

@@ -17,7 +17,9 @@ public:
 
     void PowerOn() override;
     void WriteRegister(uint16_t address, uint8_t value, int64_t cycle) override;
-    int IrqClocksLeft() const override;
+    // How many more counted A12 rises raise the interrupt (1: the next one), or 0 when none can.
+    int IrqClocksLeft() const;
+    int64_t NextIrqDot(const IPpuFetchSchedule& ppu) const override;
 
     void OnA12Rise(int64_t dot) override;
     void OnA12Fall(int64_t dot) override { m_nA12FallDot = dot; }
