@@ -263,7 +263,7 @@ void CAccurateBus::WriteCartridge(uint16_t address, uint8_t value)
         m_pCpuBanks->written = true;
     }
     // A bank switch applies from this cycle on: the picture unit first runs the dots before it.
-    if (address >= 0x8000 && m_pBoard->HasRegisters()) {
+    if (address >= 0x8000 ? m_pBoard->HasRegisters() : m_pCpuBanks->ramWritesToBoard) {
         SyncPpuForAccess();
         m_pBoard->WriteRegister(address, value, m_nCycles);
         OnPpuChanged();

@@ -10,7 +10,10 @@
 #include "cart/CMmc2Board.h"
 #include "cart/CMmc3Board.h"
 #include "cart/CMmc4Board.h"
+#include "cart/CMmc6Board.h"
 #include "cart/CNromBoard.h"
+#include "cart/CTqromBoard.h"
+#include "cart/CTxsromBoard.h"
 #include "cart/CUxromBoard.h"
 
 namespace {
@@ -36,6 +39,7 @@ const BoardType BOARDS[] = {
     {1, "MMC1 (SxROM)", true, Make<CMmc1Board>},
     {2, "UxROM", false, MakeLatch<CUxromBoard>},
     {3, "CNROM", false, MakeLatch<CCnromBoard>},
+    {4, "MMC6 (HKROM)", false, Make<CMmc6Board>, CMmc6Board::SUBMAPPER, CMmc6Board::RAM_SIZE},
     {4, "MMC3 (TxROM)", true, Make<CMmc3Board>},
     {7, "AxROM", false, MakeLatch<CAxromBoard>},
     {9, "MMC2 (PxROM)", false, Make<CMmc2Board>},
@@ -44,6 +48,8 @@ const BoardType BOARDS[] = {
     {34, "BNROM", false, MakeLatch<CBnromBoard>},
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
     {71, "Camerica", false, Make<CCamericaBoard>},
+    {118, "MMC3 (TxSROM)", true, Make<CTxsromBoard>},
+    {119, "MMC3 (TQROM)", true, Make<CTqromBoard>},
 };
 
 // The largest PRG ROM each board can address.
@@ -55,6 +61,10 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 1:
         return 512 * KB;
     case 4:
+        // Eight bits of 8 KB bank, as homebrew uses them.
+        return 2048 * KB;
+    case 118:
+    case 119:
         return 512 * KB;
     case 7:
     case 34:
@@ -74,7 +84,7 @@ int64_t MaxPrgSize(uint16_t mapper)
 const BoardType* FindBoard(const CartInfo& info, std::string& error)
 {
     for (const BoardType& type : BOARDS) {
-        if (type.mapper != info.mapper) {
+        if (type.mapper != info.mapper || (type.submapper != BoardType::ANY_SUBMAPPER && type.submapper != info.submapper)) {
             continue;
         }
         // Banks are 8 KB on the CPU side and 1 KB on the picture unit's.

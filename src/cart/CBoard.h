@@ -45,6 +45,9 @@ public:
 
     // Brings the board to its power-on state.
     virtual void PowerOn() { UpdateBanks(); }
+    // Points the pages again after the cartridge replaced the memories behind them (a loaded
+    // state's RAM), for a board whose pages show a copy of them.
+    void RefreshBanks() { UpdateBanks(); }
     // A CPU write to $4020-$FFFF on the given CPU cycle: a board with registers switches its
     // banks here. RAM pages marked writable have already taken the byte.
     virtual void WriteRegister(uint16_t /*address*/, uint8_t /*value*/, int64_t /*cycle*/) {}
@@ -104,11 +107,11 @@ private:
     int64_t m_nIrqDot = 0;
 };
 
-// The copy that staging needs, written once for every board.
-template <typename TBoard>
-class CBoardBase : public CBoard {
+// The copy that staging needs, written once for every board (TBase: a board this one varies).
+template <typename TBoard, typename TBase = CBoard>
+class CBoardBase : public TBase {
 public:
-    using CBoard::CBoard;
+    using TBase::TBase;
     std::unique_ptr<CBoard> Clone() const override
     {
         return std::make_unique<TBoard>(static_cast<const TBoard&>(*this));

@@ -13,6 +13,8 @@ struct CCpuBanks {
     bool writable[5] = {};
     // Set by the bus at each write to a writable page; whoever saves the RAM clears it.
     bool written = false;
+    // Writes to $6000-$7FFF reach the board's registers too (a board that keeps its RAM itself).
+    bool ramWritesToBoard = false;
 
     static int PageOf(uint16_t address) { return (address - FIRST_ADDRESS) >> PAGE_SHIFT; }
 };

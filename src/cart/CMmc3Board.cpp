@@ -14,6 +14,11 @@ constexpr uint8_t RAM_ENABLE = 0x80;
 constexpr uint8_t RAM_WRITE_PROTECT = 0x40;
 }  // namespace
 
+CMmc3Board::CMmc3Board(const CBoardMemory& memory)
+    : CBoardBase(memory), m_bEarlierIrq(memory.submapper == EARLIER_REVISION)
+{
+}
+
 void CMmc3Board::PowerOn()
 {
     m_bankSelect = 0;
@@ -97,8 +102,7 @@ void CMmc3Board::ClockCounter(int64_t dot)
     const bool counted = !reloaded || m_bIrqReload;
     m_irqCounter = reloaded ? m_irqLatch : static_cast<uint8_t>(m_irqCounter - 1);
     m_bIrqReload = false;
-    const bool earlier = m_memory.submapper == EARLIER_REVISION;
-    if (m_irqCounter == 0 && m_bIrqEnabled && (!earlier || counted)) {
+    if (m_irqCounter == 0 && m_bIrqEnabled && (!m_bEarlierIrq || counted)) {
         RaiseIrq(dot);
     }
 }
@@ -137,13 +141,23 @@ void CMmc3Board::UpdateBanks()
 {
     MapPrg();
     MapChr();
+    MapNameTables();
+    MapRam();
+    m_ppuBanks.a12Watcher = this;
+}
+
+void CMmc3Board::MapNameTables()
+{
     if (m_memory.mirroring == Mirroring::FourScreen) {
         SetMirroring(Mirroring::FourScreen);
     } else {
         SetMirroring(m_mirroring ? Mirroring::Horizontal : Mirroring::Vertical);
     }
+}
+
+void CMmc3Board::MapRam()
+{
     MapPrgRam(0, (m_ramProtect & RAM_ENABLE) != 0, !(m_ramProtect & RAM_WRITE_PROTECT));
-    m_ppuBanks.a12Watcher = this;
 }
 
 void CMmc3Board::MapPrg()
@@ -158,13 +172,14 @@ void CMmc3Board::MapPrg()
 
 void CMmc3Board::MapChr()
 {
+    for (int slot = 0; slot < 8; ++slot) {
+        MapChrBank(slot, ChrBankOf(slot));
+    }
+}
+
+uint8_t CMmc3Board::ChrBankOf(int slot) const
+{
     // Without inversion the two 2 KB banks sit at $0000 and the four 1 KB banks at $1000.
-    const int flip = (m_bankSelect & CHR_INVERT) ? 4 : 0;
-    for (int i = 0; i < 2; ++i) {
-        MapChr1((i * 2) ^ flip, m_banks[i] & 0xFE);
-        MapChr1((i * 2 + 1) ^ flip, m_banks[i] | 1);
-    }
-    for (int i = 0; i < 4; ++i) {
-        MapChr1((4 + i) ^ flip, m_banks[2 + i]);
-    }
+    const int page = (m_bankSelect & CHR_INVERT) ? slot ^ 4 : slot;
+    return page < 4 ? static_cast<uint8_t>((m_banks[page >> 1] & 0xFE) | (page & 1)) : m_banks[page - 2];
 }

@@ -94,27 +94,44 @@ void SpritesAtUpperTable(CDotPpuRig& rig)
     rig.RunToPosition(CDotPpu::VBLANK_LINE, 10);
 }
 
+// Two units through the same scene: one has recorded the counted rises of the three frames
+// from where the scene left it, the other is still there for the forecasts.
+struct CRecordedScene {
+    explicit CRecordedScene(const std::function<void(CDotPpuRig&)>& scene)
+    {
+        recorded.m_banks.a12Watcher = &rises;
+        for (CDotPpuRig* rig : {&recorded, &forecast}) {
+            rig->Warm();
+            scene(*rig);
+        }
+        start = recorded.m_ppu.Dot();
+        recorded.m_ppu.RunTo(start + 3 * CDotPpuRig::FRAME_DOTS);
+    }
+    // The first counted rise at or after `dot`.
+    std::vector<int64_t>::const_iterator NextRise(int64_t dot) const
+    {
+        return std::lower_bound(rises.m_rises.begin(), rises.m_rises.end(), dot);
+    }
+
+    CDotPpuRig recorded;
+    CDotPpuRig forecast;
+    CCountedA12Log rises;
+    int64_t start = 0;
+};
+
 class A12ForecastTest : public ::testing::TestWithParam<ForecastCase> {};
 
 // From positions all over two frames, the forecast of the k-th counted rise never comes after
 // that rise (a later forecast would let the board's interrupt come late).
 TEST_P(A12ForecastTest, NeverComesAfterTheRise)
 {
-    CDotPpuRig recorded;
-    CDotPpuRig forecast;
-    CCountedA12Log rises;
-    recorded.m_banks.a12Watcher = &rises;
-    for (CDotPpuRig* rig : {&recorded, &forecast}) {
-        rig->Warm();
-        GetParam().scene(*rig);
-    }
-    const int64_t start = recorded.m_ppu.Dot();
-    recorded.m_ppu.RunTo(start + 3 * CDotPpuRig::FRAME_DOTS);
-    ASSERT_GT(rises.m_rises.size(), 300u);
-    for (int64_t dot = start; dot < start + 2 * CDotPpuRig::FRAME_DOTS; dot += 29) {
+    CRecordedScene scene(GetParam().scene);
+    CDotPpuRig& forecast = scene.forecast;
+    ASSERT_GT(scene.rises.m_rises.size(), 300u);
+    for (int64_t dot = scene.start; dot < scene.start + 2 * CDotPpuRig::FRAME_DOTS; dot += 29) {
         forecast.m_ppu.RunTo(dot);
-        const auto next = std::lower_bound(rises.m_rises.begin(), rises.m_rises.end(), dot);
-        for (int clocks = 1; clocks <= 40 && next + clocks - 1 < rises.m_rises.end(); ++clocks) {
+        const auto next = scene.NextRise(dot);
+        for (int clocks = 1; clocks <= 40 && next + clocks - 1 < scene.rises.m_rises.end(); ++clocks) {
             ASSERT_LE(CA12Forecast::NextRiseDot(forecast.m_ppu, clocks), next[clocks - 1])
                 << "from line " << forecast.m_ppu.Line() << " dot " << forecast.m_ppu.LineDot() << ", rise "
                 << clocks;
@@ -129,20 +146,12 @@ TEST_P(A12ForecastTest, NeverComesAfterTheRise)
 // and answered "now" would pass the test above but not this one.
 TEST(A12Forecast, ComesWithinTwoLinesOfTheRiseWhenOnlySpritesRaiseA12)
 {
-    CDotPpuRig recorded;
-    CDotPpuRig forecast;
-    CCountedA12Log rises;
-    recorded.m_banks.a12Watcher = &rises;
-    for (CDotPpuRig* rig : {&recorded, &forecast}) {
-        rig->Warm();
-        SpritesAtUpperTable(*rig);
-    }
-    const int64_t start = recorded.m_ppu.Dot();
-    recorded.m_ppu.RunTo(start + 3 * CDotPpuRig::FRAME_DOTS);
-    ASSERT_GT(rises.m_rises.size(), 600u);
-    for (int64_t dot = start; dot < start + 2 * CDotPpuRig::FRAME_DOTS; dot += 37) {
+    CRecordedScene scene(SpritesAtUpperTable);
+    CDotPpuRig& forecast = scene.forecast;
+    ASSERT_GT(scene.rises.m_rises.size(), 600u);
+    for (int64_t dot = scene.start; dot < scene.start + 2 * CDotPpuRig::FRAME_DOTS; dot += 37) {
         forecast.m_ppu.RunTo(dot);
-        const auto next = std::lower_bound(rises.m_rises.begin(), rises.m_rises.end(), dot);
+        const auto next = scene.NextRise(dot);
         const int64_t blankStart = forecast.m_ppu.DotOf(CDotPpu::HEIGHT, 0);
         for (int clocks = 1; clocks <= 40; ++clocks) {
             const int64_t rise = next[clocks - 1];
