@@ -17,7 +17,7 @@
 namespace {
 constexpr size_t HEADER_SIZE = 16;
 constexpr size_t MAX_IMAGE = 2u << 20;
-constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 11, 34, 66, 71, 118, 119};
+constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 11, 34, 66, 71, 76, 88, 95, 118, 119, 154, 206};
 constexpr int FRAMES = 4;
 
 std::vector<uint8_t> Image(const uint8_t* data)

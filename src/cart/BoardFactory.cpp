@@ -11,6 +11,11 @@
 #include "cart/CMmc3Board.h"
 #include "cart/CMmc4Board.h"
 #include "cart/CMmc6Board.h"
+#include "cart/CNamco108Board.h"
+#include "cart/CNamcot3425Board.h"
+#include "cart/CNamcot3433Board.h"
+#include "cart/CNamcot3446Board.h"
+#include "cart/CNamcot3453Board.h"
 #include "cart/CNromBoard.h"
 #include "cart/CTqromBoard.h"
 #include "cart/CTxsromBoard.h"
@@ -48,6 +53,11 @@ const BoardType BOARDS[] = {
     {34, "BNROM", false, MakeLatch<CBnromBoard>},
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
     {71, "Camerica", false, Make<CCamericaBoard>},
+    {76, "Namco 108 (NAMCOT-3446)", false, Make<CNamcot3446Board>},
+    {88, "Namco 108 (NAMCOT-3433)", false, Make<CNamcot3433Board>},
+    {95, "Namco 108 (NAMCOT-3425)", false, Make<CNamcot3425Board>},
+    {154, "Namco 108 (NAMCOT-3453)", false, Make<CNamcot3453Board>},
+    {206, "Namco 108", false, Make<CNamco108Board>},
     {118, "MMC3 (TxSROM)", true, Make<CTxsromBoard>},
     {119, "MMC3 (TQROM)", true, Make<CTqromBoard>},
 };
@@ -66,6 +76,13 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 118:
     case 119:
         return 512 * KB;
+    case 76:
+    case 88:
+    case 95:
+    case 154:
+    case 206:
+        // Four bits of 8 KB bank.
+        return 128 * KB;
     case 7:
     case 34:
         return 256 * KB;
