@@ -628,8 +628,18 @@ void CDotPpu::RunEvaluationBlock(int first, uint32_t actions)
 // again.
 void CDotPpu::FetchTile(int64_t dot)
 {
+    if (m_pBanks->ppuWatcher) [[unlikely]] {
+        FetchTileFor<true>(dot);
+    } else {
+        FetchTileFor<false>(dot);
+    }
+}
+
+template <bool watched>
+void CDotPpu::FetchTileFor(int64_t dot)
+{
     const uint16_t v = m_scroll.V();
-    const uint16_t name = AddressTileName(v, dot);
+    const uint16_t name = AddressTileName<watched>(v, dot);
     const uint8_t nameByte = ReadNameTable(name);
     const uint16_t attribute = AttributeAddress(v);
     TrackA12(attribute, dot + 2);

@@ -141,15 +141,22 @@ private:
 
     // The fetches; an address goes out on the master dot given.
     void FetchTile(int64_t dot);
+    // The same, for a board that watches the fetches or none: without one, nothing the fetch
+    // keeps in registers has to be read again after a call that cannot come.
+    template <bool watched>
+    void FetchTileFor(int64_t dot);
     // A background tile's name-table address going out on master dot `dot`, from v: the one
     // place every rendering path fetches a tile's name byte, so a board watching the fetches
-    // (and A12) is told here.
+    // (and A12) is told here (`watched` false: the caller knows there is no such board).
+    template <bool watched = true>
     uint16_t AddressTileName(uint16_t v, int64_t dot)
     {
         const uint16_t address = NameAddress(v);
         TrackA12(address, dot);
-        if (IPpuWatcher* watcher = m_pBanks->ppuWatcher) [[unlikely]] {
-            watcher->OnNameFetch(address, dot);
+        if constexpr (watched) {
+            if (IPpuWatcher* watcher = m_pBanks->ppuWatcher) [[unlikely]] {
+                watcher->OnNameFetch(address, dot);
+            }
         }
         return address;
     }
