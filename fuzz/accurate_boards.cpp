@@ -1,6 +1,7 @@
 // Fuzzes the cartridge loader with iNES and NES 2.0 headers on every board, and each board
 // on the accurate machine: the input is a header (its mapper steered to a board the machine
-// has, half the time), then writes to $4020-$FFFF (address, value) made between a few frames.
+// has, half the time; mapper 4 with NES 2.0 submapper 1 is the MMC6), then writes to
+// $4020-$FFFF (address, value) made between a few frames.
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -16,7 +17,7 @@
 namespace {
 constexpr size_t HEADER_SIZE = 16;
 constexpr size_t MAX_IMAGE = 2u << 20;
-constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 9, 10, 11, 34, 66, 69, 71, 79, 232};
+constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 9, 10, 11, 34, 66, 69, 71, 76, 79, 88, 95, 118, 119, 154, 206, 232};
 constexpr int FRAMES = 4;
 
 std::vector<uint8_t> Image(const uint8_t* data)

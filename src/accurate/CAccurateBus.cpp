@@ -127,9 +127,7 @@ void CAccurateBus::OnPpuChanged()
 
 int64_t CAccurateBus::NextPpuEventDot() const
 {
-    const int64_t next = m_pPpu->NextEventDot();
-    const int clocks = m_pBoard->IrqClocksLeft();
-    return clocks > 0 ? std::min(next, m_pPpu->NextA12RiseDot(clocks)) : next;
+    return std::min(m_pPpu->NextEventDot(), m_pBoard->NextIrqDot(*m_pPpu));
 }
 
 void CAccurateBus::RunApuTo(int64_t cycle)

@@ -11,9 +11,17 @@
 #include "cart/CMmc2Board.h"
 #include "cart/CMmc3Board.h"
 #include "cart/CMmc4Board.h"
+#include "cart/CMmc6Board.h"
+#include "cart/CNamco108Board.h"
+#include "cart/CNamcot3425Board.h"
+#include "cart/CNamcot3433Board.h"
+#include "cart/CNamcot3446Board.h"
+#include "cart/CNamcot3453Board.h"
 #include "cart/CNinaBoard.h"
 #include "cart/CNromBoard.h"
 #include "cart/CQuattroBoard.h"
+#include "cart/CTqromBoard.h"
+#include "cart/CTxsromBoard.h"
 #include "cart/CUxromBoard.h"
 
 namespace {
@@ -39,6 +47,7 @@ const BoardType BOARDS[] = {
     {1, "MMC1 (SxROM)", true, Make<CMmc1Board>},
     {2, "UxROM", false, MakeLatch<CUxromBoard>},
     {3, "CNROM", false, MakeLatch<CCnromBoard>},
+    {4, "MMC6 (HKROM)", false, Make<CMmc6Board>, CMmc6Board::SUBMAPPER, CMmc6Board::RAM_SIZE},
     {4, "MMC3 (TxROM)", true, Make<CMmc3Board>},
     {7, "AxROM", false, MakeLatch<CAxromBoard>},
     {9, "MMC2 (PxROM)", false, Make<CMmc2Board>},
@@ -48,7 +57,14 @@ const BoardType BOARDS[] = {
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
     {69, "Sunsoft FME-7", true, Make<CFme7Board>},
     {71, "Camerica", false, Make<CCamericaBoard>},
+    {76, "Namco 108 (NAMCOT-3446)", false, Make<CNamcot3446Board>},
     {79, "NINA-03/06", false, Make<CNinaBoard>},
+    {88, "Namco 108 (NAMCOT-3433)", false, Make<CNamcot3433Board>},
+    {95, "Namco 108 (NAMCOT-3425)", false, Make<CNamcot3425Board>},
+    {118, "MMC3 (TxSROM)", true, Make<CTxsromBoard>},
+    {119, "MMC3 (TQROM)", true, Make<CTqromBoard>},
+    {154, "Namco 108 (NAMCOT-3453)", false, Make<CNamcot3453Board>},
+    {206, "Namco 108", false, Make<CNamco108Board>},
     {232, "Codemasters Quattro", false, Make<CQuattroBoard>},
 };
 
@@ -61,7 +77,18 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 1:
         return 512 * KB;
     case 4:
+        // Eight bits of 8 KB bank, as homebrew uses them.
+        return 2048 * KB;
+    case 118:
+    case 119:
         return 512 * KB;
+    case 76:
+    case 88:
+    case 95:
+    case 154:
+    case 206:
+        // Four bits of 8 KB bank.
+        return 128 * KB;
     case 7:
         // The oversize form: a fourth bank bit.
         return 512 * KB;
@@ -90,7 +117,7 @@ int64_t MaxPrgSize(uint16_t mapper)
 const BoardType* FindBoard(const CartInfo& info, std::string& error)
 {
     for (const BoardType& type : BOARDS) {
-        if (type.mapper != info.mapper) {
+        if (type.mapper != info.mapper || (type.submapper != BoardType::ANY_SUBMAPPER && type.submapper != info.submapper)) {
             continue;
         }
         // Banks are 8 KB on the CPU side and 1 KB on the picture unit's.

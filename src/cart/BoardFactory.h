@@ -12,6 +12,12 @@ struct BoardType {
     // iNES 1 headers give no PRG-RAM size: the boards that have RAM get 8 KB.
     bool defaultPrgRam;
     std::unique_ptr<CBoard> (*make)(const CBoardMemory& memory);
+    // The NES 2.0 submapper this entry is for, or ANY_SUBMAPPER; entries for one come first.
+    int submapper = ANY_SUBMAPPER;
+    // The PRG RAM inside the board's chip, in bytes (0: as the header says).
+    int32_t chipRam = 0;
+
+    static constexpr int ANY_SUBMAPPER = -1;
 };
 
 // The board for a header, or null, with a message naming the mapper in error, when there is

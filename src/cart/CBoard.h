@@ -8,6 +8,7 @@
 #include "cart/CCpuBanks.h"
 #include "cart/CPpuBanks.h"
 #include "cart/CartInfo.h"
+#include "cart/IPpuFetchSchedule.h"
 #include "state/StateFormat.h"
 
 class CStateReader;
@@ -47,6 +48,9 @@ public:
 
     // Brings the board to its power-on state.
     virtual void PowerOn() { UpdateBanks(); }
+    // Points the pages again after the cartridge replaced the memories behind them (a loaded
+    // state's RAM), for a board whose pages show a copy of them.
+    void RefreshBanks() { UpdateBanks(); }
     // A CPU write to $8000-$FFFF, or to a claimed page below, on the given CPU cycle: a board
     // with registers switches its banks here. RAM pages marked writable have already taken the
     // byte.
@@ -58,9 +62,9 @@ public:
     // The interrupt output as an access at picture-unit dot count `dot` sees it: raised by a
     // dot, it shows from the next one on.
     bool IrqLineAt(int64_t dot) const { return m_bIrq && dot > m_nIrqDot; }
-    // For a board whose interrupt follows the picture unit's A12: how many more counted A12
-    // rises raise it (1: the next one), or 0 when none can.
-    virtual int IrqClocksLeft() const { return 0; }
+    // For a board whose interrupt follows the picture unit's fetches: no later than the master
+    // dot at which the interrupt can rise, from the unit's schedule; NEVER_DOT when it cannot.
+    virtual int64_t NextIrqDot(const IPpuFetchSchedule& /*ppu*/) const { return IPpuFetchSchedule::NEVER_DOT; }
 
     // Registers below $8000. Bit n of IoPages claims the 1 KB page at $4000 + n * $400 ($4000's
     // only from $4020, above the console's registers): reads there below $6000 reach
@@ -145,11 +149,11 @@ private:
     int m_nCycleDots = 0;
 };
 
-// The copy that staging needs, written once for every board.
-template <typename TBoard>
-class CBoardBase : public CBoard {
+// The copy that staging needs, written once for every board (TBase: a board this one varies).
+template <typename TBoard, typename TBase = CBoard>
+class CBoardBase : public TBase {
 public:
-    using CBoard::CBoard;
+    using TBase::TBase;
     std::unique_ptr<CBoard> Clone() const override
     {
         return std::make_unique<TBoard>(static_cast<const TBoard&>(*this));

@@ -80,7 +80,12 @@ bool CCartridge::Build(std::span<const uint8_t> image, std::string& error)
     if (!m_info.nes2 && m_pType->defaultPrgRam) {
         prgRam = DEFAULT_PRG_RAM;
     }
-    m_prgRam.assign(static_cast<size_t>(prgRam > 0 ? RoundUp(prgRam, PRG_RAM_UNIT) : 0), 0);
+    prgRam = prgRam > 0 ? RoundUp(prgRam, PRG_RAM_UNIT) : 0;
+    if (m_pType->chipRam > 0) {
+        // RAM inside the board's chip: there whatever the header says, and only that much.
+        prgRam = m_pType->chipRam;
+    }
+    m_prgRam.assign(static_cast<size_t>(prgRam), 0);
     if (!m_trainer.empty() && m_prgRam.size() >= TRAINER_ADDRESS + CART_TRAINER_SIZE) {
         std::copy(m_trainer.begin(), m_trainer.end(), m_prgRam.begin() + TRAINER_ADDRESS);
     }
@@ -167,5 +172,6 @@ CBoard& CCartridge::ApplyState(CStaged& staged)
     std::copy(staged.chrRam.begin(), staged.chrRam.end(), m_chr.begin());
     std::copy(staged.fourScreen.begin(), staged.fourScreen.end(), m_fourScreen.begin());
     m_pBoard = std::move(staged.board);
+    m_pBoard->RefreshBanks();
     return *m_pBoard;
 }

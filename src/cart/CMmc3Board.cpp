@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "cart/CA12Forecast.h"
+
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
 
@@ -10,11 +12,12 @@ constexpr uint8_t PRG_INVERT = 0x40;
 constexpr uint8_t CHR_INVERT = 0x80;
 constexpr uint8_t RAM_ENABLE = 0x80;
 constexpr uint8_t RAM_WRITE_PROTECT = 0x40;
-// A12 must have stayed low over three falls of the CPU clock (one per three dots) to count a
-// rise: longer than the 4 dots between two pattern fetches, and than the 9 dots of name-table
-// fetches between the prefetched tiles and the next line's first one.
-constexpr int64_t A12_LOW_DOTS = 10;
 }  // namespace
+
+CMmc3Board::CMmc3Board(const CBoardMemory& memory)
+    : CBoardBase(memory), m_bEarlierIrq(memory.submapper == EARLIER_REVISION)
+{
+}
 
 void CMmc3Board::PowerOn()
 {
@@ -80,9 +83,15 @@ int CMmc3Board::IrqClocksLeft() const
     return m_irqCounter;
 }
 
+int64_t CMmc3Board::NextIrqDot(const IPpuFetchSchedule& ppu) const
+{
+    const int clocks = IrqClocksLeft();
+    return clocks > 0 ? CA12Forecast::NextRiseDot(ppu, clocks) : IPpuFetchSchedule::NEVER_DOT;
+}
+
 void CMmc3Board::OnA12Rise(int64_t dot)
 {
-    if (dot - m_nA12FallDot >= A12_LOW_DOTS) {
+    if (dot - m_nA12FallDot >= CA12Forecast::LOW_DOTS) {
         ClockCounter(dot);
     }
 }
@@ -93,8 +102,7 @@ void CMmc3Board::ClockCounter(int64_t dot)
     const bool counted = !reloaded || m_bIrqReload;
     m_irqCounter = reloaded ? m_irqLatch : static_cast<uint8_t>(m_irqCounter - 1);
     m_bIrqReload = false;
-    const bool earlier = m_memory.submapper == EARLIER_REVISION;
-    if (m_irqCounter == 0 && m_bIrqEnabled && (!earlier || counted)) {
+    if (m_irqCounter == 0 && m_bIrqEnabled && (!m_bEarlierIrq || counted)) {
         RaiseIrq(dot);
     }
 }
@@ -133,13 +141,23 @@ void CMmc3Board::UpdateBanks()
 {
     MapPrg();
     MapChr();
+    MapNameTables();
+    MapRam();
+    m_ppuBanks.a12Watcher = this;
+}
+
+void CMmc3Board::MapNameTables()
+{
     if (m_memory.mirroring == Mirroring::FourScreen) {
         SetMirroring(Mirroring::FourScreen);
     } else {
         SetMirroring(m_mirroring ? Mirroring::Horizontal : Mirroring::Vertical);
     }
+}
+
+void CMmc3Board::MapRam()
+{
     MapPrgRam(0, (m_ramProtect & RAM_ENABLE) != 0, !(m_ramProtect & RAM_WRITE_PROTECT));
-    m_ppuBanks.a12Watcher = this;
 }
 
 void CMmc3Board::MapPrg()
@@ -154,13 +172,14 @@ void CMmc3Board::MapPrg()
 
 void CMmc3Board::MapChr()
 {
+    for (int slot = 0; slot < 8; ++slot) {
+        MapChrBank(slot, ChrBankOf(slot));
+    }
+}
+
+uint8_t CMmc3Board::ChrBankOf(int slot) const
+{
     // Without inversion the two 2 KB banks sit at $0000 and the four 1 KB banks at $1000.
-    const int flip = (m_bankSelect & CHR_INVERT) ? 4 : 0;
-    for (int i = 0; i < 2; ++i) {
-        MapChr1((i * 2) ^ flip, m_banks[i] & 0xFE);
-        MapChr1((i * 2 + 1) ^ flip, m_banks[i] | 1);
-    }
-    for (int i = 0; i < 4; ++i) {
-        MapChr1((4 + i) ^ flip, m_banks[2 + i]);
-    }
+    const int page = (m_bankSelect & CHR_INVERT) ? slot ^ 4 : slot;
+    return page < 4 ? static_cast<uint8_t>((m_banks[page >> 1] & 0xFE) | (page & 1)) : m_banks[page - 2];
 }

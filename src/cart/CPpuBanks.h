@@ -3,6 +3,7 @@
 
 class IA12Watcher;
 class IPatternWatcher;
+class IPpuWatcher;
 
 // The picture unit's side of a cartridge board, as tables of 1 KB pages that the picture unit
 // reads and writes directly: pattern memory $0000-$1FFF in eight pages and the name tables
@@ -22,4 +23,7 @@ struct CPpuBanks {
     // A board whose banks follow the pattern bytes read (the tile latches) sets this; null for
     // the others.
     IPatternWatcher* patternWatcher = nullptr;
+    // A board that watches register writes and background tile fetches sets this; null for
+    // the others.
+    IPpuWatcher* ppuWatcher = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "cart/CPpuBanks.h"
 #include "cart/IA12Watcher.h"
 #include "cart/IPatternWatcher.h"
+#include "cart/IPpuWatcher.h"
 #include "dotppu/DotActions.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
@@ -42,9 +43,6 @@ constexpr int FIRST_SPRITE_DOT = 257;
 constexpr int FIRST_PREFETCH_DOT = 321;
 // Sprite slot 0's pattern bytes, fetched by dots 257-264, are in the sprite buffer from this dot.
 constexpr int SPRITE_ZERO_DRAWN_DOT = 265;
-// 8x16 sprites fetch from both pattern tables: every other slot's fetch can give a counted A12
-// rise after the slot before kept A12 low.
-constexpr int TALL_SPRITE_A12_RISES = 4;
 constexpr int EVALUATION_START_DOT = 65;
 constexpr int EVALUATION_END_DOT = 256;
 // The second $2006 write copies t into v this many dots after the write.
@@ -75,6 +73,8 @@ constexpr int64_t BUS_DECAY_DOTS = 5369318 * 6 / 10;
 
 constexpr uint32_t STATE_TAG = StateTag("PPUA");
 constexpr uint32_t SPRITE_UNITS_TAG = StateTag("SPRU");
+static_assert(IPpuFetchSchedule::VISIBLE_LINES == CDotPpu::HEIGHT && IPpuFetchSchedule::FIRST_SPRITE_DOT == FIRST_SPRITE_DOT &&
+              IPpuFetchSchedule::FIRST_PREFETCH_DOT == FIRST_PREFETCH_DOT);
 static_assert(CSpriteUnits::VISIBLE_LINES == CDotPpu::HEIGHT && CSpriteUnits::LINE_DOTS == CDotPpu::LINE_DOTS &&
               CSpriteUnits::LINES == CDotPpu::LINES &&
               CSpriteUnits::PIXELS == CDotPpu::WIDTH && CSpriteUnits::COUNT_DOT + 1 == SKIP_DECISION_DOT &&
@@ -386,7 +386,10 @@ void CDotPpu::RunRenderDot()
 void CDotPpu::RunFetchDot(uint32_t actions)
 {
     using namespace dot_action;
-    if (actions & (ADDRESS_NAME | SPRITE_ADDRESS_NAME)) {
+    if (actions & ADDRESS_NAME) {
+        m_fetchAddress = AddressTileName(m_scroll.V(), m_nDot);
+    }
+    if (actions & SPRITE_ADDRESS_NAME) {
         AddressName(m_nDot);
     }
     if (actions & READ_NAME) {
@@ -537,10 +540,10 @@ void CDotPpu::RunRenderLine()
         m_background.Reload();
     }
     // Two name-table fetches end the line.
-    AddressName(start + 337);
-    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
-    AddressName(start + 339);
-    m_background.SetNameByte(ReadNameTable(m_fetchAddress));
+    for (const int dot : {337, 339}) {
+        m_fetchAddress = AddressTileName(m_scroll.V(), start + dot);
+        m_background.SetNameByte(ReadNameTable(m_fetchAddress));
+    }
     m_oamBus = m_evaluator.Secondary(0);
     if (m_units.Stale()) {
         StartSpriteCounters(start + CSpriteUnits::COUNT_DOT);
@@ -625,9 +628,18 @@ void CDotPpu::RunEvaluationBlock(int first, uint32_t actions)
 // again.
 void CDotPpu::FetchTile(int64_t dot)
 {
+    if (m_pBanks->ppuWatcher) [[unlikely]] {
+        FetchTileFor<true>(dot);
+    } else {
+        FetchTileFor<false>(dot);
+    }
+}
+
+template <bool watched>
+void CDotPpu::FetchTileFor(int64_t dot)
+{
     const uint16_t v = m_scroll.V();
-    const uint16_t name = NameAddress(v);
-    TrackA12(name, dot);
+    const uint16_t name = AddressTileName<watched>(v, dot);
     const uint8_t nameByte = ReadNameTable(name);
     const uint16_t attribute = AttributeAddress(v);
     TrackA12(attribute, dot + 2);
@@ -981,6 +993,9 @@ void CDotPpu::WriteRegister(uint16_t address, uint8_t value)
     default:
         break;
     }
+    if (IPpuWatcher* watcher = m_pBanks->ppuWatcher) {
+        watcher->OnRegisterWrite(static_cast<uint8_t>(address & 7), value, m_nDot);
+    }
 }
 
 uint8_t CDotPpu::ReadStatus(int64_t dot)
@@ -1329,59 +1344,19 @@ int64_t CDotPpu::NextEventDot() const
     return std::min(next, DueOrNever(m_nMaskDot));
 }
 
-int64_t CDotPpu::NextA12RiseDot(int clocks) const
+bool CDotPpu::BackgroundFromUpperTable() const
 {
-    // A second $2006 write puts its address on the bus a few dots on, with rendering off too;
-    // a $2001 write on its way may switch the fetches on.
-    if (m_nAddressDot != NO_ADDRESS || m_nMaskDot != NO_ADDRESS) {
-        return PendingAccessDot();
-    }
-    if (!RenderingEnabled()) {
-        return NEVER_DOT;
-    }
-    // Past the rises this line can still give, look again at the start of the line the
-    // clocks-th can first come on. Only a first background fetch from $1000 gives the extra
-    // rise of a line that starts with A12 held low.
-    const int perLine = (m_control & CONTROL_TALL_SPRITES) ? TALL_SPRITE_A12_RISES : 1;
-    const int extra = (m_control & CONTROL_BACKGROUND_TABLE) ? 1 : 0;
-    const int later = clocks - perLine - extra;
-    if (later > 0) {
-        return m_nDot + DotsUntil(LineOfA12Rise(later, perLine, extra), 0);
-    }
-    // Background fetches from the $1000 half raise A12 all along the line: follow every dot.
-    if (m_control & CONTROL_BACKGROUND_TABLE) {
-        return m_nDot;
-    }
-    // Otherwise only sprite fetches (dots 257-320 of a rendering line) can raise it.
-    if (RenderingLine() && m_nLineDot < FIRST_PREFETCH_DOT) {
-        return m_nLineDot < FIRST_SPRITE_DOT ? m_nDot + DotsUntil(m_nLine, FIRST_SPRITE_DOT) : m_nDot;
-    }
-    const int next = m_nLine + 1 < HEIGHT ? m_nLine + 1 : m_nLine == PRE_RENDER_LINE ? 0 : PRE_RENDER_LINE;
-    return m_nDot + DotsUntil(next, FIRST_SPRITE_DOT);
+    return (m_control & CONTROL_BACKGROUND_TABLE) != 0;
 }
 
-int CDotPpu::LineOfA12Rise(int rises, int perLine, int preRenderExtra) const
+bool CDotPpu::TallSprites() const
 {
-    int line = m_nLine == PRE_RENDER_LINE ? 0 : m_nLine + 1;
-    for (;;) {
-        if (line == PRE_RENDER_LINE) {
-            if (rises <= perLine + preRenderExtra) {
-                return line;
-            }
-            rises -= perLine + preRenderExtra;
-            line = 0;
-        } else if (line >= HEIGHT) {
-            // Lines 240-260 fetch nothing.
-            line = PRE_RENDER_LINE;
-        } else {
-            const int lines = (rises + perLine - 1) / perLine;
-            if (line + lines <= HEIGHT) {
-                return line + lines - 1;
-            }
-            rises -= (HEIGHT - line) * perLine;
-            line = HEIGHT;
-        }
-    }
+    return (m_control & CONTROL_TALL_SPRITES) != 0;
+}
+
+int64_t CDotPpu::PendingWriteDot() const
+{
+    return std::min(DueOrNever(m_nAddressDot), DueOrNever(m_nMaskDot));
 }
 
 // ---------------------------------------------------------------------------------------------

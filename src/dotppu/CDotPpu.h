@@ -2,6 +2,8 @@
 #include <cstdint>
 
 #include "cart/CPpuBanks.h"
+#include "cart/IPpuFetchSchedule.h"
+#include "cart/IPpuWatcher.h"
 #include "dotppu/CBackgroundPipeline.h"
 #include "dotppu/CPaletteRam.h"
 #include "dotppu/CScrollRegisters.h"
@@ -24,7 +26,7 @@ class CStateWriter;
 // the unit up; an access through ReadRegister or WriteRegister "at Dot() == D" happens after
 // dot D-1 ran and before dot D runs, so it sees every change dots up to D-1 made and changes
 // what dot D and later do. A flag that dot D sets is seen by accesses at D+1 and later.
-class CDotPpu {
+class CDotPpu final : public IPpuFetchSchedule {
 public:
     static constexpr int WIDTH = 256;
     static constexpr int HEIGHT = 240;
@@ -48,9 +50,9 @@ public:
     void Reset();
 
     void RunTo(int64_t dot);
-    int64_t Dot() const { return m_nDot; }
-    int Line() const { return m_nLine; }
-    int LineDot() const { return m_nLineDot; }
+    int64_t Dot() const override { return m_nDot; }
+    int Line() const override { return m_nLine; }
+    int LineDot() const override { return m_nLineDot; }
 
     // $2000-$2007 at Dot() (the address is taken modulo 8). With S the master dot of line 241's
     // dot 1, which sets the vertical-blank flag: a $2002 read at Dot() == S reads the flag clear
@@ -83,16 +85,14 @@ public:
     // The next master dot at which the NMI output changes or a picture completes without any
     // register access.
     int64_t NextEventDot() const;
-    // For a board whose interrupt comes at its clocks-th next counted rise of address line A12
-    // (a rise after A12 was low for at least 10 dots, so the short falls between fetches do
-    // not count): no later than the master dot of that rise, or than a second $2006 write's
-    // copy into v (NEVER_DOT while rendering is off and no copy is due: then only register
-    // accesses move A12, and those catch the unit up anyway). Between those falls a line's
-    // fetches give at most one counted rise, four with 8x16 sprites from both tables, and with
-    // the background from $1000 one more on a line that starts after A12 was held low (the
-    // pre-render line after vertical blank, or a line on which rendering was turned on).
-    int64_t NextA12RiseDot(int clocks) const;
-    static constexpr int64_t NEVER_DOT = INT64_MAX;
+
+    // The fetch schedule a board forecasts its interrupt from.
+    int PreRenderLine() const override { return PRE_RENDER_LINE; }
+    int64_t DotOf(int line, int lineDot) const override { return m_nDot + DotsUntil(line, lineDot); }
+    bool Fetching() const override { return RenderingEnabled(); }
+    bool BackgroundFromUpperTable() const override;
+    bool TallSprites() const override;
+    int64_t PendingWriteDot() const override;
 
     // Pictures completed: one each time vertical blank starts.
     uint64_t FrameCount() const { return m_nFrames; }
@@ -120,10 +120,6 @@ private:
     // A loaded state's event dots lie where the unit itself could have put them.
     bool EventsFitClock() const;
     int64_t DotsUntil(int line, int lineDot) const;
-    // The first line on which the `rises`-th counted A12 rise after the current line can come,
-    // with `perLine` counted rises at most on a line and `preRenderExtra` more on the
-    // pre-render line.
-    int LineOfA12Rise(int rises, int perLine, int preRenderExtra) const;
     int SpriteHeight() const;
 
     void RunIdle(int64_t target);
@@ -145,6 +141,26 @@ private:
 
     // The fetches; an address goes out on the master dot given.
     void FetchTile(int64_t dot);
+    // The same, for a board that watches the fetches or none: without one, nothing the fetch
+    // keeps in registers has to be read again after a call that cannot come.
+    template <bool watched>
+    void FetchTileFor(int64_t dot);
+    // A background tile's name-table address going out on master dot `dot`, from v: the one
+    // place every rendering path fetches a tile's name byte, so a board watching the fetches
+    // (and A12) is told here (`watched` false: the caller knows there is no such board).
+    template <bool watched = true>
+    uint16_t AddressTileName(uint16_t v, int64_t dot)
+    {
+        const uint16_t address = NameAddress(v);
+        TrackA12(address, dot);
+        if constexpr (watched) {
+            if (IPpuWatcher* watcher = m_pBanks->ppuWatcher) [[unlikely]] {
+                watcher->OnNameFetch(address, dot);
+            }
+        }
+        return address;
+    }
+    // The sprite fetches' unused name-table address.
     void AddressName(int64_t dot);
     void AddressAttribute(int64_t dot);
     void ReadAttribute();

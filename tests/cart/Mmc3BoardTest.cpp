@@ -2,6 +2,7 @@
 
 #include "BoardRig.h"
 #include "cart/CMmc3Board.h"
+#include "cart/CMmc6Board.h"
 
 namespace {
 
@@ -109,10 +110,13 @@ TEST(Mmc3Board, TheRevisionsDifferOnALatchOfZero)
         std::vector<bool> lines;
     };
     // After the reload asked by $C001, a latch of 0 interrupts at every clock on the later
-    // revision, and only at the asked reload on the earlier one.
-    for (const Case& c : {Case{0, {true, true, true}}, Case{CMmc3Board::EARLIER_REVISION, {true, false, false}}}) {
+    // revision, and only at the asked reload on the earlier one and on the MMC6.
+    for (const Case& c : {Case{0, {true, true, true}}, Case{CMmc3Board::EARLIER_REVISION, {true, false, false}},
+                          Case{CMmc6Board::SUBMAPPER, {true, false, false}}}) {
         BoardRig rig(128 * 1024, 8192, true, 0x2000, Mirroring::Vertical, c.submapper);
-        const auto board = rig.Make<CMmc3Board>();
+        const std::unique_ptr<CMmc3Board> board = c.submapper == CMmc6Board::SUBMAPPER
+                                                      ? std::unique_ptr<CMmc3Board>(rig.Make<CMmc6Board>())
+                                                      : rig.Make<CMmc3Board>();
         board->WriteRegister(0xC000, 0, 0);
         board->WriteRegister(0xC001, 0, 0);
         board->WriteRegister(0xE001, 0, 0);

@@ -112,17 +112,22 @@ TEST_P(FastPathTest, CatchUpInAnySpansEqualsRunningDotByDot)
     const SceneCase& c = GetParam();
     CDotPpuRig byDot;
     CA12Log byDotRises;
+    CPpuLog byDotFetches;
     byDot.m_banks.a12Watcher = &byDotRises;
+    byDot.m_banks.ppuWatcher = &byDotFetches;
     BusyScene(byDot, c.seed, c.control);
     const std::vector<uint8_t> byDotReads = Drive(byDot, ERun::DotByDot);
     ASSERT_GT(byDot.m_ppu.FrameCount(), 3u);
     for (const ERun run : {ERun::OneSpanPerAccess, ERun::RandomSpans}) {
         CDotPpuRig rig;
         CA12Log rises;
+        CPpuLog fetches;
         rig.m_banks.a12Watcher = &rises;
+        rig.m_banks.ppuWatcher = &fetches;
         BusyScene(rig, c.seed, c.control);
         EXPECT_EQ(Drive(rig, run), byDotReads);
         EXPECT_EQ(rises.m_rises, byDotRises.m_rises);
+        EXPECT_TRUE(fetches.m_events == byDotFetches.m_events) << "register writes and tile fetches told to the board";
         EXPECT_TRUE(std::equal(rig.m_ppu.Picture(), rig.m_ppu.Picture() + CDotPpu::WIDTH * CDotPpu::HEIGHT,
                                byDot.m_ppu.Picture()));
         EXPECT_EQ(rig.State(), byDot.State()) << "registers, latches, pipeline, OAM and picture";

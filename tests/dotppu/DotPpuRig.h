@@ -7,6 +7,7 @@
 
 #include "cart/CPpuBanks.h"
 #include "cart/IA12Watcher.h"
+#include "cart/IPpuWatcher.h"
 #include "dotppu/CDotPpu.h"
 #include "state/CStateWriter.h"
 
@@ -15,6 +16,21 @@ class CA12Log : public IA12Watcher {
 public:
     void OnA12Rise(int64_t dot) override { m_rises.push_back(dot); }
     std::vector<int64_t> m_rises;
+};
+
+// Records every register write and background name-table fetch the picture unit reports, in
+// order: a write as (reg, value, dot), a fetch as (address, -1, dot).
+class CPpuLog : public IPpuWatcher {
+public:
+    struct Event {
+        int address;
+        int value;
+        int64_t dot;
+        bool operator==(const Event&) const = default;
+    };
+    void OnRegisterWrite(uint8_t reg, uint8_t value, int64_t dot) override { m_events.push_back({reg, value, dot}); }
+    void OnNameFetch(uint16_t address, int64_t dot) override { m_events.push_back({address, -1, dot}); }
+    std::vector<Event> m_events;
 };
 
 // A powered-on picture unit over plain arrays: 8 KB of pattern RAM and 2 KB of name tables

@@ -180,6 +180,7 @@ TEST(AccurateRunner, TestCartridgesReportTheirResult)
         {"undefined_opcode", ACCURATE, 3, "", "stopped: undefined opcode $02 at $8005 after "},
         {"sprite0_hit", ACCURATE, 0, "sprite 0 hit at x=100, none at x=255\nresult: passed\n", ""},
         {"nmi_per_frame", ACCURATE, 0, "one NMI per frame, none while off\nresult: passed\n", ""},
+        {"mmc6_ram", ACCURATE, 0, "PASSED\nresult: passed\n", ""},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
