@@ -9,6 +9,14 @@ seconds="${1:-60}"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(rom_loader machine state_loader accurate_machine accurate_state accurate_boards archive)
+# The longest input each target is given; a name not listed is refused before anything is built.
+declare -A max_len=([rom_loader]=65600 [machine]=65600 [state_loader]=262144 [accurate_machine]=65600
+  [accurate_state]=401 [accurate_boards]=4112 [archive]=65600)
+# Edits of several fields at once from the start, not one at first as the length would grow.
+declare -A extra=([accurate_state]=-len_control=0)
+for target in "${targets[@]}"; do
+  [ -n "${max_len[$target]:-}" ] || { echo "fuzz.sh: no fuzz target named $target" >&2; exit 2; }
+done
 "$root/scripts/setup.sh"
 
 # The seed cartridges come from the normal build.
@@ -64,10 +72,6 @@ for frames in 0 60 200; do
   done
 done
 
-declare -A max_len=([rom_loader]=65600 [machine]=65600 [state_loader]=262144 [accurate_machine]=65600
-  [accurate_state]=401 [accurate_boards]=4112 [archive]=65600)
-# Edits of several fields at once from the start, not one at first as the length would grow.
-declare -A extra=([accurate_state]=-len_control=0)
 for target in "${targets[@]}"; do
   corpus="$root/build-fuzz/corpus-$target"
   mkdir -p "$corpus"
