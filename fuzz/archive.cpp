@@ -1,5 +1,6 @@
-// Fuzzes the archive reader on arbitrary bytes, as a file and in memory: listing the images,
-// then reading each of them, then the header and image passes over what was read.
+// Fuzzes the archive reader on arbitrary bytes, as a file and in memory, as the program opens
+// an archive: listing the images, then reading one of them (the one a player picks, here
+// chosen by the input's length), then the header and image passes over what was read.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -18,22 +19,20 @@ public:
     void ShowMessage(std::string_view) override {}
 };
 
-void ReadEvery(CArchiveReader& reader)
+void ReadOne(CArchiveReader& reader, size_t size)
 {
     CQuietMessages messages;
     std::string error;
-    for (size_t index = 0; index < reader.Images().size(); ++index) {
-        std::vector<uint8_t> image;
-        RomInfo info;
-        if (!reader.Read(index, image, error) || !ReadRomHeader(image, info, messages)) {
-            continue;
-        }
-        CByteBuffer prg;
-        CByteBuffer chr;
-        prg.Resize(info.prgSize);
-        chr.Resize(info.chrSize);
-        LoadRomImage(image, info.prgSize, prg, info.chrSize, chr, info.trainer, info.chrRam);
+    std::vector<uint8_t> image;
+    RomInfo info;
+    if (!reader.Read(size % reader.Images().size(), image, error) || !ReadRomHeader(image, info, messages)) {
+        return;
     }
+    CByteBuffer prg;
+    CByteBuffer chr;
+    prg.Resize(info.prgSize);
+    chr.Resize(info.chrSize);
+    LoadRomImage(image, info.prgSize, prg, info.chrSize, chr, info.trainer, info.chrRam);
 }
 }  // namespace
 
@@ -42,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     CArchiveReader inMemory;
     if (inMemory.Open({data, size}, error)) {
-        ReadEvery(inMemory);
+        ReadOne(inMemory, size);
     }
     FuzzFile file(data, size);
     CArchiveReader fromFile;
     if (fromFile.Open(file.Path(), error)) {
-        ReadEvery(fromFile);
+        ReadOne(fromFile, size);
     }
     return 0;
 }
