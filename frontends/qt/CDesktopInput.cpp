@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <string>
+#include <utility>
 
 #include "input/CKeyboard.h"
 #include "machine/CNesApp.h"
@@ -10,7 +11,6 @@
 #include "qt/CGamepads.h"
 #include "qt/CInputDialog.h"
 #include "qt/CQtKeyFilter.h"
-#include "qt/CQtShell.h"
 #include "qt/CSettings.h"
 
 namespace {
@@ -19,8 +19,15 @@ namespace {
 constexpr int IDLE_PAD_POLL_MS = 100;
 }  // namespace
 
-CDesktopInput::CDesktopInput(CNesApp& app, CKeySource& keys, QWidget& window, CQtShell& shell, CSettings& settings)
-    : QObject(&window), m_app(app), m_keys(keys), m_window(window), m_shell(shell), m_settings(settings)
+CDesktopInput::CDesktopInput(CNesApp& app, CKeySource& keys, QWidget& window, IMessageService& messages,
+                             StatusSink status, CSettings& settings)
+    : QObject(&window),
+      m_app(app),
+      m_keys(keys),
+      m_window(window),
+      m_messages(messages),
+      m_status(std::move(status)),
+      m_settings(settings)
 {
     m_pKeyFilter = new CQtKeyFilter(keys, window, [&app] { return app.IsRunning(); },
                                     [&app] { return app.IsRunning() && !app.IsPaused(); });
@@ -41,9 +48,9 @@ CDesktopInput::~CDesktopInput() = default;
 void CDesktopInput::CreateGamepads()
 {
     m_pGamepads = std::make_unique<CGamepads>();
-    m_pGamepads->SetMessageHandler([this](const std::string& message) { m_shell.ShowStatus(message); });
+    m_pGamepads->SetMessageHandler([this](const std::string& message) { m_status(message); });
     if (!m_pGamepads->IsAvailable()) {
-        m_shell.ShowStatus("Game controllers are unavailable: " + m_pGamepads->Error());
+        m_status("Game controllers are unavailable: " + m_pGamepads->Error());
     }
     // While a game runs, the shell's event pump reads the pads.
     connect(&m_padTimer, &QTimer::timeout, this, [this] {
@@ -105,7 +112,7 @@ void CDesktopInput::ShowInputSettings()
     for (int port = 0; port < CGamepads::PORT_COUNT; ++port) {
         pads[port] = m_pGamepads->GetButtonMap(port);
     }
-    CInputDialog dialog(m_app.Keyboard().KeyMap(), pads, m_shell, &m_window);
+    CInputDialog dialog(m_app.Keyboard().KeyMap(), pads, m_messages, &m_window);
     dialog.SetRewindKey(m_settings.RewindKey());
     CInputDialog::TurboPads turboPads{};
     for (int port = 0; port < CGamepads::PORT_COUNT; ++port) {

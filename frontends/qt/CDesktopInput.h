@@ -5,23 +5,26 @@
 #include <memory>
 
 #include "input/CTurbo.h"
+#include "qt/StatusSink.h"
 
 class CGamepads;
 class CKeySource;
 class CNesApp;
 class CQtKeyFilter;
-class CQtShell;
 class CSettings;
+class IMessageService;
 class QWidget;
 
 // The desktop's input: the key filter of the window, the game controllers, the turbo buttons,
 // the input dialog and their bindings in the settings. Keys and pads reach the joypads as they
 // change, or, latched (while a recording runs), only at each present, so the game reads one
-// input state per frame as a replay gives it. Turbo's pattern turns at each present.
+// input state per frame as a replay gives it. Turbo's pattern turns at each present. Pads
+// plugged in or pulled out, and controllers that cannot be had, are told to status.
 class CDesktopInput : public QObject {
     Q_OBJECT
 public:
-    CDesktopInput(CNesApp& app, CKeySource& keys, QWidget& window, CQtShell& shell, CSettings& settings);
+    CDesktopInput(CNesApp& app, CKeySource& keys, QWidget& window, IMessageService& messages, StatusSink status,
+                  CSettings& settings);
     ~CDesktopInput() override;
 
     CQtKeyFilter* KeyFilter() const { return m_pKeyFilter; }
@@ -50,7 +53,8 @@ private:
     CNesApp& m_app;
     CKeySource& m_keys;
     QWidget& m_window;
-    CQtShell& m_shell;
+    IMessageService& m_messages;
+    StatusSink m_status;
     CSettings& m_settings;
     CQtKeyFilter* m_pKeyFilter = nullptr;
     std::unique_ptr<CGamepads> m_pGamepads;

@@ -93,6 +93,12 @@ void CEmulationCommands::SetPaused(bool paused)
 
 void CEmulationCommands::TogglePause()
 {
+    if (!m_bPaused && !m_app.IsRunning()) {
+        m_status("Cannot pause: no game is running");
+        // The menu item checked itself: it is set back.
+        emit ModeChanged();
+        return;
+    }
     SetPaused(!m_bPaused);
 }
 

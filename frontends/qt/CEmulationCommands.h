@@ -35,6 +35,7 @@ public:
 
     // The menu holds the emulation still while it is open.
     void HoldWhileOpen(QMenu& menu);
+    // Pauses a running game, or lets it run on; with none running there is nothing to pause.
     void TogglePause();
     // A game was powered on (a cartridge opened): it runs, not paused.
     void OnPoweredOn();

@@ -40,6 +40,8 @@ constexpr int VIEW_WIDTH = 640;
 constexpr int VIEW_HEIGHT = 480;
 // How long a status message stays.
 constexpr int STATUS_MESSAGE_MS = 5000;
+// How often the frame rate is measured and shown.
+constexpr int FRAME_RATE_PERIOD_MS = 500;
 
 // The one local .nes file or archive a drag carries, or an empty string.
 QString DroppedRom(const QMimeData* mime)
@@ -71,8 +73,8 @@ CMainFrame::CMainFrame(CNesApp& app, CQtShell& shell, CKeySource& keys, CSetting
     m_pView = new CNesView(this);
     setCentralWidget(m_pView);
     setFocusProxy(m_pView);
-    m_pInput = new CDesktopInput(app, keys, *this, shell, settings);
     const StatusSink status = [this](std::string_view text) { ShowStatus(ToQString(text)); };
+    m_pInput = new CDesktopInput(app, keys, *this, shell, status, settings);
     m_pRecording = new CRecordingSession(app, *m_pInput, shell, status, this);
     m_pEmulation = new CEmulationCommands(app, shell, *m_pRecording, status, this);
     connect(m_pRecording, &CRecordingSession::RecordingChanged, this, &CMainFrame::UpdateEmulationItems);
@@ -88,6 +90,9 @@ CMainFrame::CMainFrame(CNesApp& app, CQtShell& shell, CKeySource& keys, CSetting
     m_app.SetRunAhead(m_settings.RunAhead());
     CreateMenus();
     CreateStatusBar();
+    m_frameRateTimer.setInterval(FRAME_RATE_PERIOD_MS);
+    connect(&m_frameRateTimer, &QTimer::timeout, this, &CMainFrame::ShowFrameRate);
+    SetFrameRateShown(m_settings.FrameRateShown());
     resize(VIEW_WIDTH, VIEW_HEIGHT + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 
     RestoreWindowRect();
@@ -188,6 +193,14 @@ void CMainFrame::CreateMenus()
                                         QStringLiteral("Show or hide the status bar"));
     statusBarItem->setCheckable(true);
     statusBarItem->setChecked(true);
+    QAction* frameRate = AddCommand(view, QStringLiteral("Show &Frame Rate"), ID_VIEW_FRAME_RATE,
+                                    QStringLiteral("Show the measured frames per second"), [this] {
+                                        const bool shown = CommandAction(ID_VIEW_FRAME_RATE)->isChecked();
+                                        m_settings.SetFrameRateShown(shown);
+                                        SetFrameRateShown(shown);
+                                    });
+    frameRate->setCheckable(true);
+    frameRate->setChecked(m_settings.FrameRateShown());
     AddScalingItems(view);
     view->addSeparator();
     AddCommand(view, QStringLiteral("&Input Settings..."), ID_VIEW_INPUT_SETTINGS,
@@ -209,16 +222,55 @@ void CMainFrame::CreateStatusBar()
 {
     m_pMessagePane = new QLabel(QStringLiteral("Ready"));
     statusBar()->addWidget(m_pMessagePane, 1);
+    m_pFrameRateField = AddStatusField();
+    m_pMachineField = AddStatusField();
+    m_pBoardField = AddStatusField();
+    m_pBoardField->hide();
+    ShowMachine();
     const char* const texts[] = {"CAP", "NUM", "SCRL"};
     for (size_t i = 0; i < m_indicators.size(); ++i) {
-        auto* label = new QLabel;
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        QLabel* label = AddStatusField();
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(texts[i])) + 12);
         label->setProperty("indicator", QString::fromLatin1(texts[i]));
-        statusBar()->addPermanentWidget(label);
         m_indicators[i] = label;
     }
+}
+
+QLabel* CMainFrame::AddStatusField()
+{
+    auto* label = new QLabel;
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addPermanentWidget(label);
+    return label;
+}
+
+void CMainFrame::ShowMachine()
+{
+    m_pMachineField->setText(m_app.Machine() == MachineKind::Accurate ? QStringLiteral("Accurate")
+                                                                      : QStringLiteral("Classic"));
+}
+
+void CMainFrame::SetFrameRateShown(bool shown)
+{
+    m_pFrameRateField->clear();
+    m_pFrameRateField->setVisible(shown);
+    if (shown) {
+        m_frameRate.Restart(CFrameRateMeter::Clock::now());
+        m_frameRateTimer.start();
+    } else {
+        m_frameRateTimer.stop();
+    }
+    m_pView->SetCornerText(QString());
+}
+
+void CMainFrame::ShowFrameRate()
+{
+    const double rate = m_frameRate.Take(CFrameRateMeter::Clock::now());
+    const QString text = m_app.IsRunning() ? QStringLiteral("%1 fps").arg(rate, 0, 'f', 1) : QString();
+    m_pFrameRateField->setText(text);
+    // In full screen the status bar is hidden: the rate goes over the picture.
+    m_pView->SetCornerText(m_bShownFullScreen ? text : QString());
 }
 
 void CMainFrame::ShowLockKeys(bool caps, bool num, bool scroll)
@@ -287,7 +339,9 @@ void CMainFrame::ShowAboutBox()
 
 void CMainFrame::ShowStatus(const QString& text)
 {
-    statusBar()->showMessage(text, STATUS_MESSAGE_MS);
+    // The message hides the message pane, which would have said so.
+    const bool paused = m_pEmulation && m_pEmulation->IsPaused();
+    statusBar()->showMessage(paused ? QStringLiteral("Paused. ") + text : text, STATUS_MESSAGE_MS);
 }
 
 void CMainFrame::ShowStatusBar(bool shown)
@@ -317,7 +371,7 @@ void CMainFrame::OnScreenshotSaved(const char* file)
 
 void CMainFrame::OnCartridgeNotice(const std::string& text)
 {
-    ShowStatus(QString::fromStdString(text));
+    m_strCartridgeNotice = ToQString(text);
 }
 
 void CMainFrame::OnSaveRamNotWritten(const std::string& error)
@@ -371,6 +425,7 @@ bool CMainFrame::OpenAudio()
 void CMainFrame::AttachDisplay(CQtDisplayDevice& display)
 {
     display.SetPresentedHandler([this](const CSurface& primary, bool shown) {
+        m_frameRate.CountFrame();
         m_pInput->EndFrame();
         m_pRecording->OnFrame();
         if (shown) {
@@ -400,6 +455,7 @@ void CMainFrame::ApplyDisplayMode()
     m_bShownFullScreen = m_bFullScreen;
     menuBar()->setVisible(!m_bFullScreen);
     ShowStatusBar(!m_bFullScreen && m_bStatusBarShown);
+    m_pView->SetCornerText(m_bFullScreen ? m_pFrameRateField->text() : QString());
     m_pView->SetKeepAspect(m_bFullScreen);
     if (m_bFullScreen) {
         m_rcBeforeFullScreen = normalGeometry();
@@ -461,9 +517,13 @@ bool CMainFrame::OpenRom(const QString& file)
     // A recording belongs to one cartridge: opening one ends it.
     m_pRecording->Stop();
     const std::string path = QFile::encodeName(file).toStdString();
+    m_strCartridgeNotice.clear();
     if (!(CArchiveReader::IsArchivePath(path) ? OpenArchive(path) : m_app.PowerOn(path))) {
         return false;
     }
+    m_pBoardField->setText(m_strCartridgeNotice);
+    m_pBoardField->setVisible(!m_strCartridgeNotice.isEmpty());
+    ShowMachine();
     m_pRecentFiles->Add(file);
     m_pEmulation->OnPoweredOn();
     return true;
@@ -667,6 +727,7 @@ void CMainFrame::ChooseMachine(MachineKind kind)
     m_settings.SetMachine(kind);
     const bool change = m_app.Machine() != kind;
     m_app.SetMachine(kind);
+    ShowMachine();
     const std::string name(MachineName(kind));
     if (!change || !m_app.HasCartridge()) {
         ShowStatus(ToQString("Machine: " + name));

@@ -2,12 +2,14 @@
 #include <QMainWindow>
 #include <QMargins>
 #include <QRect>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <string>
 
 #include "machine/IMachineEvents.h"
 #include "machine/MachineKind.h"
+#include "qt/CFrameRateMeter.h"
 #include "qt/IMainWindow.h"
 
 class CDesktopInput;
@@ -24,8 +26,9 @@ class CSettings;
 class QLabel;
 class QMenu;
 
-// The main window: the menus, the shortcuts, the status bar with its message pane and lock
-// indicators, the view, dropped files and full screen. The recent files, the emulation
+// The main window: the menus, the shortcuts, the status bar with its message pane, the
+// machine, the running cartridge's board, the frame rate and the lock indicators, the view,
+// dropped files and full screen. The recent files, the emulation
 // commands, the recording and the input each have a class of their own; the window puts
 // their items in its menus and shows what they report.
 class CMainFrame : public QMainWindow, public IMainWindow, public IMachineEvents {
@@ -63,6 +66,7 @@ public:
         ID_VIEW_INTEGER_SCALING = 32900,
         ID_VIEW_PIXEL_ASPECT = 32901,
         ID_VIEW_INPUT_SETTINGS = 32902,
+        ID_VIEW_FRAME_RATE = 32903,
     };
 
     // The settings give the window its rectangle, the display scaling, the key and controller
@@ -96,9 +100,11 @@ public:
     // next event pump, so a power-on that leaves and re-enters full screen does not flicker.
     void RequestFullScreen(bool fullScreen);
 
+    // A passing message in the status bar; while paused, it says so too.
+    void ShowStatus(const QString& text);
+
     // IMainWindow
     QWidget& Widget() override { return *this; }
-    void ShowStatus(const QString& text) override;
     QRect WindowRect() override;
     void SetWindowRect(const QRect& rect) override;
     void ApplyDisplayMode() override;
@@ -122,7 +128,15 @@ private:
     QAction* NewCommand(const QString& text, int id, const QString& prompt, std::function<void()> handler = {});
     QAction* AddCommand(QMenu* menu, const QString& text, int id, const QString& prompt,
                         std::function<void()> handler = {});
+    // A permanent field of the status bar, left of the lock indicators.
+    QLabel* AddStatusField();
     void ShowLockKeys(bool caps, bool num, bool scroll);
+    // The machine a cartridge runs, or will run, on.
+    void ShowMachine();
+    // View > Show Frame Rate: the measured rate in the status bar, and over the picture in
+    // full screen; remembered.
+    void SetFrameRateShown(bool shown);
+    void ShowFrameRate();
     void ToggleStatusBar();
     void ShowStatusBar(bool shown);
     void ShowAboutBox();
@@ -162,6 +176,15 @@ private:
     CEmulationCommands* m_pEmulation = nullptr;
     CRecentFiles* m_pRecentFiles = nullptr;
     QLabel* m_pMessagePane = nullptr;
+    QLabel* m_pFrameRateField = nullptr;
+    QLabel* m_pMachineField = nullptr;
+    // The running cartridge's board and region, and how its battery RAM was found; hidden
+    // while none runs.
+    QLabel* m_pBoardField = nullptr;
+    // What the machine told of the cartridge being powered on.
+    QString m_strCartridgeNotice;
+    CFrameRateMeter m_frameRate;
+    QTimer m_frameRateTimer;
     // The message that stays until another comes (the machine's stop).
     QString m_strLastingMessage;
     std::array<QLabel*, 3> m_indicators{};

@@ -1,5 +1,6 @@
 #include "qt/CNesView.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -17,6 +18,36 @@ CNesView::CNesView(QWidget* parent) : QWidget(parent)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_pCanvas);
     }
+    m_pCornerText = new QLabel(this);
+    m_pCornerText->setStyleSheet(QStringLiteral("QLabel { color: white; background-color: rgba(0, 0, 0, 160); padding: 2px 6px; }"));
+    m_pCornerText->hide();
+}
+
+void CNesView::SetCornerText(const QString& text)
+{
+    m_pCornerText->setText(text);
+    m_pCornerText->setVisible(!text.isEmpty());
+    if (!text.isEmpty()) {
+        m_pCornerText->adjustSize();
+        PlaceCornerText();
+        m_pCornerText->raise();
+    }
+}
+
+void CNesView::PlaceCornerText()
+{
+    // The picture's rectangle is worked out in device pixels.
+    constexpr int MARGIN = 8;
+    const qreal ratio = devicePixelRatioF();
+    const QSize area(qRound(width() * ratio), qRound(height() * ratio));
+    const QPoint corner = m_frame.HasFrame() ? (QPointF(m_frame.TargetRect(area).topLeft()) / ratio).toPoint() : QPoint();
+    m_pCornerText->move(corner + QPoint(MARGIN, MARGIN));
+}
+
+void CNesView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    PlaceCornerText();
 }
 
 void CNesView::ShowFrame(const CSurface& primary)
@@ -28,6 +59,7 @@ void CNesView::ShowFrame(const CSurface& primary)
 void CNesView::SetKeepAspect(bool keep)
 {
     m_frame.SetKeepAspect(keep);
+    PlaceCornerText();
     Refresh();
 }
 

@@ -5,6 +5,7 @@
 
 class CQtGlCanvas;
 class CSurface;
+class QLabel;
 
 // The frame's only child: shows each presented frame, scaled with nearest-neighbour
 // sampling over the whole client area in a window, or over the screen with its shape kept
@@ -21,16 +22,22 @@ public:
     // The display scaling the user chose (View menu).
     void SetIntegerScaling(bool integer);
     void SetPixelAspect(bool wide);
+    // A short text over the picture's top left corner; empty for none.
+    void SetCornerText(const QString& text);
 
     const CQtFrameImage& Frame() const { return m_frame; }
     bool UsesOpenGL() const { return m_pCanvas != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Refresh();
+    // The corner text follows the picture wherever the scaling puts it.
+    void PlaceCornerText();
 
     CQtFrameImage m_frame;
     CQtGlCanvas* m_pCanvas = nullptr;
+    QLabel* m_pCornerText = nullptr;
 };

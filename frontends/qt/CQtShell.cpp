@@ -25,11 +25,6 @@ const QStringList ROM_FILTERS = {QStringLiteral("NES Roms and archives (*.nes *.
                                  QStringLiteral("NES Roms(*.nes)"), QStringLiteral("Archives (*.zip *.7z *.gz)")};
 const QString RECORDING_FILTER = QStringLiteral("Input scripts (*.txt)");
 
-QString FromUtf8(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Runs a file chooser modally; after OK, the chosen file's path, and its folder for the next time.
 bool RunFileDialog(QFileDialog& dialog, QString& folder, std::string& path)
 {
@@ -69,7 +64,7 @@ void CQtShell::ShowFailure(std::string_view text)
 
 void CQtShell::ShowBox(QMessageBox::Icon icon, const QString& caption, std::string_view text)
 {
-    QMessageBox box(icon, caption, FromUtf8(text), QMessageBox::Ok, Parent());
+    QMessageBox box(icon, caption, ToQString(text), QMessageBox::Ok, Parent());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
@@ -81,13 +76,6 @@ bool CQtShell::ChooseRomFile(std::string& path)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     return RunFileDialog(dialog, m_strLastFolder, path);
-}
-
-void CQtShell::ShowStatus(std::string_view text)
-{
-    if (m_pWidget) {
-        m_pWindow->ShowStatus(FromUtf8(text));
-    }
 }
 
 bool CQtShell::ChooseArchiveImage(const std::vector<std::string>& names, size_t& index)

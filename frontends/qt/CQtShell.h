@@ -30,8 +30,6 @@ public:
     void ShowMessage(std::string_view text) override;
     void ShowFailure(std::string_view text) override;
     bool ChooseRomFile(std::string& path) override;
-    // A passing message in the main frame's status bar: confirmations and what went wrong.
-    void ShowStatus(std::string_view text);
     // Modal file chooser for the input script a recording writes; false when cancelled.
     bool ChooseRecordingFile(std::string& path);
     // Modal list of the cartridge images in an archive; false when cancelled.

@@ -60,6 +60,9 @@ public:
     void SetIntegerScaling(bool on) { Write(INTEGER_SCALING_KEY, on); }
     bool PixelAspect() const { return ReadFlag(PIXEL_ASPECT_KEY, false); }
     void SetPixelAspect(bool on) { Write(PIXEL_ASPECT_KEY, on); }
+    // View > Show Frame Rate; off by default.
+    bool FrameRateShown() const { return ReadFlag(FRAME_RATE_KEY, false); }
+    void SetFrameRateShown(bool shown) { Write(FRAME_RATE_KEY, shown); }
 
     // Emulation > Machine; classic by default.
     MachineKind Machine() const;
@@ -82,6 +85,7 @@ public:
 private:
     static constexpr const char* INTEGER_SCALING_KEY = "display/integerScaling";
     static constexpr const char* PIXEL_ASPECT_KEY = "display/pixelAspect";
+    static constexpr const char* FRAME_RATE_KEY = "display/frameRate";
     static constexpr const char* SOUND_KEY = "sound/enabled";
     static constexpr const char* MACHINE_KEY = "emulation/machine";
     static constexpr const char* REWIND_KEY = "emulation/rewind";

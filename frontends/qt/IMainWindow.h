@@ -1,16 +1,13 @@
 #pragma once
 #include <QRect>
-#include <QString>
 
 class QWidget;
 
-// What the shell needs of the main window: a parent for its boxes, the status bar, the
-// window's rectangle, and its share of each event pump.
+// What the shell needs of the main window: a parent for its boxes, the window's rectangle,
+// and its share of each event pump.
 class IMainWindow {
 public:
     virtual QWidget& Widget() = 0;
-    // A passing message in the status bar.
-    virtual void ShowStatus(const QString& text) = 0;
     // The frame rectangle the window has, or returns to, outside full screen.
     virtual QRect WindowRect() = 0;
     virtual void SetWindowRect(const QRect& rect) = 0;

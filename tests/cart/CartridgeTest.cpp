@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,10 @@ namespace {
 
 std::vector<uint8_t> Header(std::initializer_list<uint8_t> bytes)
 {
-    std::vector<uint8_t> header = {'N', 'E', 'S', 0x1A};
-    header.insert(header.end(), bytes);
-    header.resize(16, 0);
+    std::vector<uint8_t> header(16, 0);
+    const uint8_t magic[] = {'N', 'E', 'S', 0x1A};
+    std::copy(std::begin(magic), std::end(magic), header.begin());
+    std::copy(bytes.begin(), bytes.end(), header.begin() + std::size(magic));
     return header;
 }
 

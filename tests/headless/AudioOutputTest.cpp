@@ -58,7 +58,7 @@ double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
 {
     double sum = 0;
     for (size_t i = from; i < to; ++i) {
-        sum += double{s[i]} * s[i];
+        sum += static_cast<double>(s[i]) * s[i];
     }
     return std::sqrt(sum / static_cast<double>(to - from)) / 32768.0;
 }
@@ -67,9 +67,9 @@ double Correlation(const std::vector<int16_t>& s, size_t from, size_t to, size_t
 {
     double product = 0, a = 0, b = 0;
     for (size_t i = from; i + lag < to; ++i) {
-        product += double{s[i]} * s[i + lag];
-        a += double{s[i]} * s[i];
-        b += double{s[i + lag]} * s[i + lag];
+        product += static_cast<double>(s[i]) * s[i + lag];
+        a += static_cast<double>(s[i]) * s[i];
+        b += static_cast<double>(s[i + lag]) * s[i + lag];
     }
     return product / std::sqrt(a * b + 1e-9);
 }
@@ -243,7 +243,7 @@ TEST(AudioOutput, RunFromAStateSoundsAsTheStraightRun)
     const size_t settled = static_cast<size_t>(0.010 * RATE);
     double sum = 0;
     for (size_t i = settled; i < rest.size(); ++i) {
-        const double difference = double{rest[i]} - double{straight[first.size() + i]};
+        const double difference = static_cast<double>(rest[i]) - static_cast<double>(straight[first.size() + i]);
         sum += difference * difference;
     }
     const double differenceRms = std::sqrt(sum / static_cast<double>(rest.size() - settled)) / 32768.0;

@@ -161,6 +161,13 @@ TEST(EmulationMenu, ResetPowersOnAgainFromTheSameImage)
     desktop.shell.SetPacing(false);
     desktop.Command(CMainFrame::ID_EMULATION_RESET);
     EXPECT_EQ(desktop.StatusMessage(), "Cannot reset: no game is running");
+    // Nor is there anything to pause.
+    desktop.Command(CMainFrame::ID_EMULATION_PAUSE);
+    EXPECT_EQ(desktop.StatusMessage(), "Cannot pause: no game is running");
+    EXPECT_FALSE(desktop.frame.Emulation().IsPaused());
+    EXPECT_FALSE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_PAUSE)->isChecked());
+    desktop.frame.statusBar()->clearMessage();
+    EXPECT_EQ(desktop.MessagePane(), "Ready");
     ASSERT_TRUE(desktop.app->PowerOn(DEMO_ROM));
     desktop.RunSteps({
         {10, [&] {
@@ -479,7 +486,8 @@ TEST(EmulationMenu, EscapeAndF1ActWhilePaused)
             EXPECT_EQ(desktop.app->Frames(), 5) << c.name << ": it quit while paused";
             continue;
         }
-        EXPECT_EQ(desktop.StatusMessage().toStdString(), "Screenshot saved in " + dir.File("screenshot.bmp"))
+        // The message hides the pane that said Paused: it says so itself.
+        EXPECT_EQ(desktop.StatusMessage().toStdString(), "Paused. Screenshot saved in " + dir.File("screenshot.bmp"))
             << c.name;
         const RunResult headless = RunHeadless(dir, std::string(FIXTURE_DIR "/gui_solid.nes --frames 5 --machine ") +
                                                         std::string(MachineName(c.machine)) + " --screenshot " +

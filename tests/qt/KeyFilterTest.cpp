@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <vector>
 
 #include "DesktopFixture.h"
 #include "qt/CNesView.h"
+#include "input/CKeyMap.h"
 #include "input/NesKey.h"
 #include "qt/CQtKeyFilter.h"
 
@@ -101,6 +103,64 @@ TEST(KeyFilter, KeysOfTheFocusedWindowReachTheKeyboardAndAllReadUpWhenItLosesThe
     keyboard.Poll();
     for (uint8_t key = NES_KEY_A; key <= NES_KEY_SCREENSHOT; ++key) {
         EXPECT_EQ(keyboard.IsKeyDown(key), 0) << int(key);
+    }
+}
+
+// The four modifier keys are four buttons, each read by its physical key whatever the modifier
+// state its event carries (X reports Alt or Control held while the other side's key is down):
+// right Alt A, right Ctrl B, left Ctrl Select, left Alt Start, alone and together, and a key
+// rebound away presses nothing.
+TEST(KeyFilter, EachModifierKeyPressesItsOwnButtonAloneAndTogether)
+{
+    constexpr uint8_t A = 0x01, B = 0x02, SELECT = 0x04, START = 0x08;
+    const KeyCase& leftCtrl = KEYS[2];
+    const KeyCase& leftAlt = KEYS[3];
+    const KeyCase& rightCtrl = KEYS[4];
+    const KeyCase& rightAlt = KEYS[5];
+    struct Case {
+        const char* name;
+        std::vector<KeyCase> pressed;
+        std::vector<KeyCase> released;  // after the presses, before the frame ends
+        bool rebound;                   // A on Z, B on X
+        uint8_t buttons;
+    };
+    const Case cases[] = {
+        {"right Alt", {rightAlt}, {}, false, A},
+        {"right Ctrl", {rightCtrl}, {}, false, B},
+        {"left Ctrl", {leftCtrl}, {}, false, SELECT},
+        {"left Alt", {leftAlt}, {}, false, START},
+        {"all four", {leftCtrl, leftAlt, rightCtrl, rightAlt}, {}, false, A | B | SELECT | START},
+        {"right Alt while left Alt is held", {leftAlt, rightAlt}, {}, false, A | START},
+        {"left Alt let go, right Alt held", {leftAlt, rightAlt}, {leftAlt}, false, A},
+        {"left Ctrl let go, right Ctrl held", {leftCtrl, rightCtrl}, {leftCtrl}, false, B},
+        {"right Alt let go, left Alt held", {rightAlt, leftAlt}, {rightAlt}, false, START},
+        {"right Alt and right Ctrl rebound away", {rightAlt, rightCtrl}, {}, true, 0},
+        {"all four, A and B rebound away", {leftCtrl, leftAlt, rightCtrl, rightAlt}, {}, true, SELECT | START},
+    };
+    for (const Case& c : cases) {
+        CDesktop<> desktop;
+        ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes")) << c.name;
+        if (c.rebound) {
+            CKeyMap map;
+            ASSERT_EQ(map.Bind(0, NES_KEY_A, 0x2C), CKeyMap::BindResult::Bound);  // Z
+            ASSERT_EQ(map.Bind(0, NES_KEY_B, 0x2D), CKeyMap::BindResult::Bound);  // X
+            desktop.app->Keyboard().SetKeyMap(map);
+        }
+        QWidget* view = desktop.frame.View();
+        Qt::KeyboardModifiers held;
+        for (const KeyCase& key : c.pressed) {
+            QKeyEvent event(QEvent::KeyPress, key.qtKey, held, key.xKeyCode, 0, 0);
+            QApplication::sendEvent(view, &event);
+            held |= key.qtKey == Qt::Key_Alt ? Qt::AltModifier : Qt::ControlModifier;
+        }
+        for (const KeyCase& key : c.released) {
+            QKeyEvent event(QEvent::KeyRelease, key.qtKey, held, key.xKeyCode, 0, 0);
+            QApplication::sendEvent(view, &event);
+        }
+        LetReleasesSettle();
+        desktop.frame.Input().KeyFilter()->EndFrame();
+        desktop.app->Keyboard().Poll();
+        EXPECT_EQ(ReadJoypadButtons(*desktop.app, 0), c.buttons) << c.name;
     }
 }
 

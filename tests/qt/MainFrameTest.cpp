@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QUrl>
@@ -34,6 +37,7 @@ const std::vector<MenuItem> MENU_ITEMS = {
     {"&Edit", "&Copy\tCtrl+C", CMainFrame::ID_EDIT_COPY, false, "Copy the selection and put it on the Clipboard"},
     {"&Edit", "&Paste\tCtrl+V", CMainFrame::ID_EDIT_PASTE, false, "Insert Clipboard contents"},
     {"&View", "&Status Bar", CMainFrame::ID_VIEW_STATUS_BAR, true, "Show or hide the status bar"},
+    {"&View", "Show &Frame Rate", CMainFrame::ID_VIEW_FRAME_RATE, true, "Show the measured frames per second"},
     {"&View", "", 0, true, ""},
     {"&View", "&Integer Scaling", CMainFrame::ID_VIEW_INTEGER_SCALING, true, "Scale the picture by whole numbers only"},
     {"&View", "&8:7 Pixel Aspect", CMainFrame::ID_VIEW_PIXEL_ASPECT, true,
@@ -67,7 +71,7 @@ const std::vector<MenuItem> MENU_ITEMS = {
      "Display program information, version number and copyright"},
 };
 
-QString StatusBarText(QStatusBar* bar)
+std::string StatusBarText(QStatusBar* bar)
 {
     QStringList texts;
     for (QLabel* label : bar->findChildren<QLabel*>()) {
@@ -75,7 +79,7 @@ QString StatusBarText(QStatusBar* bar)
             texts << label->text();
         }
     }
-    return texts.join(QLatin1Char('|'));
+    return texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(MainFrame, MenusHoldTheCommandsInOrderWithTheirStates)
@@ -101,6 +105,7 @@ TEST(MainFrame, MenusHoldTheCommandsInOrderWithTheirStates)
     EXPECT_TRUE(desktop.frame.CommandAction(CMainFrame::ID_VIEW_STATUS_BAR)->isChecked());
     EXPECT_FALSE(desktop.frame.CommandAction(CMainFrame::ID_VIEW_INTEGER_SCALING)->isChecked());
     EXPECT_FALSE(desktop.frame.CommandAction(CMainFrame::ID_VIEW_PIXEL_ASPECT)->isChecked());
+    EXPECT_FALSE(desktop.frame.CommandAction(CMainFrame::ID_VIEW_FRAME_RATE)->isChecked());
     EXPECT_EQ(desktop.frame.windowTitle(), "velocanth");
 }
 
@@ -108,7 +113,7 @@ TEST(MainFrame, StatusBarShowsReadyTheHighlightedPromptAndFollowsTheViewCommand)
 {
     CDesktop<> desktop;
     QStatusBar* bar = desktop.frame.statusBar();
-    EXPECT_EQ(StatusBarText(bar), "Ready|||");
+    EXPECT_EQ(StatusBarText(bar), "Ready|Classic|||");
 
     // Highlighting File > Open from the menu bar shows its prompt; closing the menu shows Ready.
     QMenuBar* menuBar = desktop.frame.menuBar();
@@ -119,7 +124,7 @@ TEST(MainFrame, StatusBarShowsReadyTheHighlightedPromptAndFollowsTheViewCommand)
     menu->setActiveAction(desktop.frame.CommandAction(CMainFrame::ID_FILE_OPEN));
     EXPECT_EQ(bar->currentMessage(), "Open ROM File");
     menu->close();
-    EXPECT_EQ(StatusBarText(bar), "Ready|||");
+    EXPECT_EQ(StatusBarText(bar), "Ready|Classic|||");
 
     QAction* toggle = desktop.frame.CommandAction(CMainFrame::ID_VIEW_STATUS_BAR);
     toggle->trigger();
@@ -208,6 +213,84 @@ TEST(MainFrame, DroppingANesFileOpensIt)
 }  // namespace
 
 namespace {
+
+// The machine has a field of its own, and the running cartridge's board one beside it, that
+// passing messages leave alone; a cartridge without a board notice leaves no field.
+TEST(MainFrame, TheMachineAndTheRunningCartridgesBoardStayInTheStatusBar)
+{
+    CDesktop<> desktop;
+    QStatusBar* bar = desktop.frame.statusBar();
+    desktop.frame.CommandAction(CMainFrame::ID_EMULATION_MACHINE_ACCURATE)->trigger();
+    bar->clearMessage();
+    EXPECT_EQ(StatusBarText(bar), "Ready|Accurate|||");
+    ASSERT_TRUE(desktop.frame.OpenRom(QStringLiteral(FIXTURE_DIR "/battery_counter.nes")));
+    const std::string board = "Ready|Accurate|MMC1 (SxROM), 8 KB battery RAM|||";
+    EXPECT_EQ(StatusBarText(bar), board);
+    desktop.frame.ShowStatus(QStringLiteral("A passing message"));
+    EXPECT_EQ(StatusBarText(bar), "Accurate|MMC1 (SxROM), 8 KB battery RAM|||");
+    bar->clearMessage();
+    EXPECT_EQ(StatusBarText(bar), board);
+
+    // A cartridge that cannot be opened leaves the running one's fields.
+    WhenModalOpens([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click(); });
+    EXPECT_FALSE(desktop.frame.OpenRom(QStringLiteral(FIXTURE_DIR "/missing.nes")));
+    EXPECT_EQ(StatusBarText(bar), board);
+
+    // The classic machine tells nothing of the board: choosing it powers the cartridge on again
+    // there, and the field goes.
+    ASSERT_TRUE(desktop.frame.OpenRom(QStringLiteral(FIXTURE_DIR "/gui_solid.nes")));
+    const std::string nrom = StatusBarText(bar);
+    EXPECT_EQ(nrom.rfind("Ready|Accurate|NROM", 0), 0u) << nrom;
+    desktop.frame.CommandAction(CMainFrame::ID_EMULATION_MACHINE_CLASSIC)->trigger();
+    bar->clearMessage();
+    EXPECT_EQ(StatusBarText(bar), "Ready|Classic|||");
+}
+
+// View > Show Frame Rate, off by default and remembered: the measured rate in the status bar,
+// and over the picture instead in full screen, where the status bar is hidden.
+TEST(MainFrame, TheFrameRateShowsInTheStatusBarOrOverThePictureInFullScreen)
+{
+    ScratchDir dir;
+    const QString settings = QString::fromStdString(dir.File("velocanth.ini"));
+    {
+        CDesktop<> desktop(settings);
+        desktop.frame.CommandAction(CMainFrame::ID_VIEW_FRAME_RATE)->trigger();
+        EXPECT_TRUE(desktop.settings.FrameRateShown());
+    }
+    CDesktop<> desktop(settings);
+    EXPECT_TRUE(desktop.frame.CommandAction(CMainFrame::ID_VIEW_FRAME_RATE)->isChecked());
+    QStatusBar* bar = desktop.frame.statusBar();
+    EXPECT_EQ(StatusBarText(bar), "Ready||Classic|||") << "no rate while no game runs";
+    auto* corner = desktop.frame.View()->findChild<QLabel*>();
+    ASSERT_NE(corner, nullptr);
+
+    ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes"));
+    QString shown;
+    QString cornerShown;
+    QTimer::singleShot(1200, [&] {
+        shown = bar->findChildren<QLabel*>().at(1)->text();
+        desktop.frame.RequestFullScreen(true);
+        desktop.frame.ApplyDisplayMode();
+    });
+    QTimer::singleShot(1800, [&] {
+        cornerShown = corner->isVisible() ? corner->text() : QString();
+        desktop.shell.PostQuit(0);
+    });
+    desktop.app->Run();
+    // Paced to the console's 60.1 frames a second.
+    const QRegularExpressionMatch rate = QRegularExpression(QStringLiteral("^(\\d+\\.\\d) fps$")).match(shown);
+    ASSERT_TRUE(rate.hasMatch()) << shown.toStdString();
+    EXPECT_GT(rate.captured(1).toDouble(), 20.0);
+    EXPECT_LT(rate.captured(1).toDouble(), 63.0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d fps$")).match(cornerShown).hasMatch()) << cornerShown.toStdString();
+
+    desktop.frame.RequestFullScreen(false);
+    desktop.frame.ApplyDisplayMode();
+    EXPECT_FALSE(corner->isVisible());
+    desktop.frame.CommandAction(CMainFrame::ID_VIEW_FRAME_RATE)->trigger();
+    EXPECT_FALSE(desktop.settings.FrameRateShown());
+    EXPECT_EQ(StatusBarText(bar), "Ready|Classic|||");
+}
 
 // A message that came in full screen, where the status bar is hidden, shows alone once the
 // window is back: the stop for good, the others for their usual time.
