@@ -27,6 +27,12 @@ void CNesApp::CClassicConsole::ShowPicture(std::span<const uint8_t> picture)
     m_app.m_screen.PresentCaptured(picture.data(), picture.size());
 }
 
+void CNesApp::CClassicConsole::KeepPictures(bool keep)
+{
+    // The screen copies each presented back buffer.
+    m_app.m_screen.SetFrameCapture(keep ? &m_app.m_frameCapture : nullptr);
+}
+
 void CNesApp::CClassicConsole::SetAhead(bool ahead)
 {
     // The frames ahead leave the sound unit alone: the sound comes from the real timeline.

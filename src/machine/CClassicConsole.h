@@ -23,6 +23,7 @@ public:
     uint8_t PeekNameTable(uint16_t address) const override { return m_app.m_ppu.ReadNameTable(address); }
     std::span<const uint8_t> Picture() const override { return m_app.m_frameCapture; }
     void ShowPicture(std::span<const uint8_t> picture) override;
+    void KeepPictures(bool keep) override;
     // The state holds the background only; the picture is the sprites drawn over it.
     bool StateHoldsPicture() const override { return false; }
     void SetAhead(bool ahead) override;

@@ -1,6 +1,5 @@
 #include "machine/CNesApp.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -9,8 +8,6 @@
 #include "machine/CClassicConsole.h"
 #include "machine/IMachineEvents.h"
 #include "machine/IMachineObserver.h"
-#include "machine/CRewindHistory.h"
-#include "accurate/CAccurateMachine.h"
 #include "cart/CCartridge.h"
 #include "cart/CMapper0.h"
 #include "cart/RomImage.h"
@@ -18,10 +15,8 @@
 #include "input/NesKey.h"
 #include "platform/IShell.h"
 #include "sound/CSoundUnit.h"
-#include "state/CAtomicFile.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
-#include "state/FileBytes.h"
 #include "state/Fnv1a.h"
 #include "state/MemorySection.h"
 #include "state/StateFormat.h"
@@ -31,11 +26,6 @@ constexpr int32_t SAVE_RAM_SIZE = 8192;
 constexpr int32_t CPU_RAM_SIZE = 2048;
 constexpr int32_t NAME_TABLE_RAM_SIZE = 2048;
 constexpr uint8_t CONTROL_NMI_ENABLE = 0x80;
-// A rewind snapshot: the state's size (4 bytes, little-endian), the state, then the picture
-// unless the state holds it.
-constexpr size_t SNAPSHOT_HEADER = 4;
-// The classic machine presents at 60 frames a second, the accurate one a little faster.
-constexpr size_t REWIND_FRAMES_PER_SECOND = 61;
 
 // The sections the machine writes itself.
 constexpr uint32_t LOOP_TAG = StateTag("LOOP");
@@ -54,12 +44,6 @@ std::unique_ptr<CCartridge> LoadCartridge(const std::string& path, std::optional
     }
     const size_t slash = imageName.find_last_of('/');
     return CCartridge::Load(*image, imageName.substr(slash == std::string::npos ? 0 : slash + 1), error);
-}
-
-// The machine that made a state: the accurate machine marks its states.
-MachineKind StateMaker(const CStateReader& reader)
-{
-    return reader.HasSection(CAccurateMachine::STATE_TAG) ? MachineKind::Accurate : MachineKind::Classic;
 }
 }  // namespace
 
@@ -84,7 +68,7 @@ struct CNesApp::CStaging {
     bool withSound = true;
 };
 
-CNesApp::CNesApp() : m_pClassicConsole(std::make_unique<CClassicConsole>(*this)) {}
+CNesApp::CNesApp() : m_timeline(m_states, m_screen), m_pClassicConsole(std::make_unique<CClassicConsole>(*this)) {}
 
 CNesApp::~CNesApp() = default;
 
@@ -221,9 +205,8 @@ bool CNesApp::FinishPowerOn(const std::string& name)
 void CNesApp::StartRunning()
 {
     m_bRunning = true;
-    if (m_pRewind) {
-        m_pRewind->Clear();
-    }
+    m_states.Attach(m_pConsole, m_nCartridgeHash);
+    m_timeline.Restart();
     m_keyboard.Init();
     m_joypad1.Attach(&m_keyboard, 0);
     m_joypad2.Attach(&m_keyboard, 1);
@@ -331,10 +314,9 @@ int CNesApp::Run()
     for (;;) {
         const bool executing = m_bRunning && !m_bPaused;
         bool waiting = !executing;
-        if (executing && IsRewinding()) {
+        if (executing && m_timeline.IsRewinding()) {
             // With nothing to go back to, the loop waits as a paused one does.
-            waiting = m_pRewind->Count() == 0;
-            StepBack();
+            waiting = !m_timeline.StepBack();
         } else if (executing) {
             const int64_t frames = Frames();
             RunPass(m_pObserver != nullptr);
@@ -373,97 +355,11 @@ void CNesApp::RunClassicPass(bool observed)
 
 void CNesApp::AfterFrame()
 {
-    if (m_pRewind) {
-        m_pRewind->Push(Snapshot());
-    }
-    if (m_nRunAhead > 0) {
-        RunAheadFrames();
-    }
-}
-
-void CNesApp::SetRewindEnabled(bool on)
-{
-    if (!on) {
-        m_pRewind.reset();
-    } else if (!m_pRewind) {
-        m_pRewind = std::make_unique<CRewindHistory>(REWIND_SECONDS * REWIND_FRAMES_PER_SECOND, REWIND_BYTE_BUDGET);
-    }
-    UpdateFrameCapture();
-}
-
-void CNesApp::SetRunAhead(int32_t frames)
-{
-    m_nRunAhead = std::clamp(frames, 0, MAX_RUN_AHEAD);
-    // The real timeline's frames are drawn but not shown: the frame ahead is shown instead.
-    m_screen.SetPresenting(m_nRunAhead == 0);
-    UpdateFrameCapture();
-}
-
-void CNesApp::UpdateFrameCapture()
-{
-    m_screen.SetFrameCapture(m_pRewind || m_nRunAhead > 0 ? &m_frameCapture : nullptr);
-}
-
-void CNesApp::RunAheadFrames()
-{
-    const std::vector<uint8_t> state = SaveMachineState(false);
+    // Frames run ahead are rolled back: neither their instructions nor a stop in them count.
     const uint64_t instructions = m_nInstructions;
-    std::span<const uint8_t> shown = m_pConsole->Picture();
-    std::vector<uint8_t> picture(shown.begin(), shown.end());
-    m_pConsole->SetAhead(true);
-    for (int32_t i = 0; i < m_nRunAhead && m_bRunning; ++i) {
-        const int64_t frames = Frames();
-        do {
-            RunPass(false);
-        } while (m_bRunning && Frames() == frames);
-    }
-    // A frame ahead that stopped the machine is not shown: the real timeline meets the stop
-    // itself and reports it.
-    if (m_bRunning) {
-        shown = m_pConsole->Picture();
-        picture.assign(shown.begin(), shown.end());
-    }
-    std::string error;
-    LoadMachineState(state, false, error);
-    m_pConsole->SetAhead(false);
+    m_timeline.AfterFrame();
     m_nInstructions = instructions;
-    m_pConsole->ShowPicture(picture);
-}
-
-void CNesApp::StepBack()
-{
-    m_pRewind->StepBack();
-    if (m_pRewind->Count() > 0) {
-        RestoreSnapshot(m_pRewind->Newest());
-    }
-}
-
-std::vector<uint8_t> CNesApp::Snapshot() const
-{
-    const std::vector<uint8_t> state = SaveState();
-    const std::span<const uint8_t> picture =
-        m_pConsole->StateHoldsPicture() ? std::span<const uint8_t>() : m_pConsole->Picture();
-    std::vector<uint8_t> snapshot;
-    snapshot.reserve(SNAPSHOT_HEADER + state.size() + picture.size());
-    for (size_t i = 0; i < SNAPSHOT_HEADER; ++i) {
-        snapshot.push_back(static_cast<uint8_t>(state.size() >> (8 * i)));
-    }
-    snapshot.insert(snapshot.end(), state.begin(), state.end());
-    snapshot.insert(snapshot.end(), picture.begin(), picture.end());
-    return snapshot;
-}
-
-void CNesApp::RestoreSnapshot(std::span<const uint8_t> snapshot)
-{
-    size_t size = 0;
-    for (size_t i = 0; i < SNAPSHOT_HEADER; ++i) {
-        size |= static_cast<size_t>(snapshot[i]) << (8 * i);
-    }
-    std::string error;
-    if (LoadState(snapshot.subspan(SNAPSHOT_HEADER, size), error)) {
-        m_pConsole->ShowPicture(m_pConsole->StateHoldsPicture() ? m_pConsole->Picture()
-                                                                : snapshot.subspan(SNAPSHOT_HEADER + size));
-    }
+    m_bRunning = true;
 }
 
 int CNesApp::ExitInstance()
@@ -478,6 +374,7 @@ void CNesApp::StopConsole()
     // The count stays readable after the cartridge has gone.
     m_nFrames = Frames();
     m_pConsole = nullptr;
+    m_states.Attach(nullptr, m_nCartridgeHash);
     m_pAccurateConsole.reset();
 }
 
@@ -600,16 +497,7 @@ void CNesApp::CountScanline()
 
 std::vector<uint8_t> CNesApp::SaveState() const
 {
-    return SaveMachineState(true);
-}
-
-std::vector<uint8_t> CNesApp::SaveMachineState(bool withSound) const
-{
-    CStateWriter writer(m_nCartridgeHash);
-    if (m_pConsole) {
-        m_pConsole->SaveState(writer, withSound);
-    }
-    return writer.Finish();
+    return m_states.Save(true);
 }
 
 void CNesApp::SaveClassicState(CStateWriter& writer, bool withSound) const
@@ -635,31 +523,14 @@ void CNesApp::SaveClassicState(CStateWriter& writer, bool withSound) const
 
 bool CNesApp::LoadState(std::span<const uint8_t> bytes, std::string& error)
 {
-    return LoadMachineState(bytes, true, error);
+    return Loaded(m_states.Load(bytes, true, error));
 }
 
-bool CNesApp::LoadMachineState(std::span<const uint8_t> bytes, bool withSound, std::string& error)
+bool CNesApp::Loaded(bool loaded)
 {
-    // Without a cartridge there is no pattern memory to decode and nothing the state could
-    // belong to.
-    if (!HasCartridge()) {
-        error = "no game is running";
-        return false;
-    }
-    CStateReader reader;
-    if (!reader.Open(bytes, m_nCartridgeHash, error)) {
-        return false;
-    }
-    // A state belongs to the machine that made it.
-    if (const MachineKind maker = StateMaker(reader); maker != m_pConsole->Kind()) {
-        error = "made by the " + std::string(MachineName(maker)) + " machine";
-        return false;
-    }
-    if (!m_pConsole->LoadState(reader, withSound, error)) {
-        return false;
-    }
-    m_bRunning = true;
-    return true;
+    // A loaded state runs, even after the CPU had stopped the machine.
+    m_bRunning = m_bRunning || loaded;
+    return loaded;
 }
 
 bool CNesApp::LoadClassicState(CStateReader& reader, bool withSound, std::string& error)
@@ -676,18 +547,12 @@ bool CNesApp::LoadClassicState(CStateReader& reader, bool withSound, std::string
 
 bool CNesApp::SaveStateFile(const std::string& path, std::string& error) const
 {
-    if (!HasCartridge()) {
-        error = "no game is running";
-        return false;
-    }
-    CAtomicFile file;
-    return file.Write(path, SaveState(), error);
+    return m_states.SaveFile(path, error);
 }
 
 bool CNesApp::LoadStateFile(const std::string& path, std::string& error)
 {
-    std::vector<uint8_t> bytes;
-    return ReadFileBytes(path, state_format::MAX_FILE_SIZE, bytes, error) && LoadState(bytes, error);
+    return Loaded(m_states.LoadFile(path, error));
 }
 
 bool CNesApp::ReadState(CStateReader& reader, CStaging& staged) const

@@ -81,7 +81,7 @@ class SaveRamRunAhead : public testing::TestWithParam<int32_t> {
 protected:
     SaveRamRunAhead() : rig(MachineKind::Accurate)
     {
-        rig.app.SetRunAhead(GetParam());
+        rig.app.Timeline().SetRunAhead(GetParam());
         rig.app.SetSaveRamFile(save);
     }
 
