@@ -1,5 +1,7 @@
 #include "qt/CMainFrame.h"
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -309,6 +311,12 @@ void CMainFrame::OnStopped(uint8_t opcode, uint16_t pc)
     // window is back.
     m_strLastingMessage = QStringLiteral("Stopped: undefined opcode $%1 at $%2").arg(Hex(opcode, 2), Hex(pc, 4));
     statusBar()->showMessage(m_strLastingMessage);
+}
+
+void CMainFrame::OnUnsupportedMapper()
+{
+    // The message box has been shown; the program ends there, as it always has.
+    std::exit(CNesApp::EXIT_UNSUPPORTED_MAPPER);
 }
 
 void CMainFrame::OnScreenshotSaved(const char* file)

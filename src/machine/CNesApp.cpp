@@ -1,6 +1,5 @@
 #include "machine/CNesApp.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -142,11 +141,8 @@ bool CNesApp::PowerOnClassicFile(const std::string& path)
     if (!LoadRomImage(path, m_romInfo.prgSize, m_prgRom, m_romInfo.chrSize, m_chrRom,
                       m_romInfo.trainer, m_romInfo.chrRam, *m_pShell)) {
         // The file went away between the two passes and the old cartridge's memory is
-        // already freed: nothing is left to run, and nothing may point at that memory.
-        EjectCartridge();
-        m_nCartridgeHash = 0;
-        m_strRomPath.clear();
-        m_bRunning = false;
+        // already freed.
+        DropCartridge();
         return false;
     }
     m_image.clear();
@@ -190,7 +186,12 @@ bool CNesApp::FinishPowerOn(const std::string& name)
     m_nameTableRam.Resize(NAME_TABLE_RAM_SIZE);
     if (m_romInfo.mapperNumber != 0) {
         m_pShell->ShowMessage("Unsupported Mapper");
-        std::exit(EXIT_UNSUPPORTED_MAPPER);
+        // The old cartridge's memory already holds the new image's.
+        DropCartridge();
+        if (m_pEvents) {
+            m_pEvents->OnUnsupportedMapper();
+        }
+        return false;
     }
     m_strRomPath = name;
     m_nCartridgeHash = Fnv1a64(m_prgRom.Bytes());
@@ -200,6 +201,14 @@ bool CNesApp::FinishPowerOn(const std::string& name)
     PowerOnClassic();
     StartRunning();
     return true;
+}
+
+void CNesApp::DropCartridge()
+{
+    EjectCartridge();
+    m_nCartridgeHash = 0;
+    m_strRomPath.clear();
+    m_bRunning = false;
 }
 
 void CNesApp::StartRunning()

@@ -42,7 +42,7 @@ public:
     static constexpr int32_t CYCLES_PER_SCANLINE = 115;
     static constexpr int32_t VBLANK_SCANLINE = 240;
     static constexpr int32_t SCANLINES_PER_FRAME = 265;
-    // The process exit status after "Unsupported Mapper".
+    // The process exit status after "Unsupported Mapper", with which the frontend ends.
     static constexpr int EXIT_UNSUPPORTED_MAPPER = 1;
 
     CNesApp();
@@ -193,6 +193,8 @@ private:
     bool PowerOnClassicImage(std::span<const uint8_t> image, const std::string& path);
     // The classic machine's Reset: a power-on from the image of the last one.
     bool PowerOnClassicAgain();
+    // Nothing is left to run, and nothing may point at the cartridge's memory.
+    void DropCartridge();
     // The power-on's steps: the cartridge's memories sized from the header, the rest after the
     // image pass.
     void SizeCartridge();
