@@ -30,8 +30,6 @@ class IAudioSink;
 class IMachineEvents;
 class IMachineObserver;
 class CSoundUnit;
-class CStateReader;
-class CStateWriter;
 
 // The machine: owns every emulator component, powers them on from an iNES image and runs
 // the main loop that interleaves window events with single CPU instructions. The classic
@@ -211,17 +209,6 @@ private:
     void RunScanline();
     // Loop steps 7 to 9: one scanline, vertical blank with its NMI, and the frame's wrap.
     void CountScanline();
-
-    // The classic machine's state.
-    void SaveClassicState(CStateWriter& writer, bool withSound) const;
-    bool LoadClassicState(CStateReader& reader, bool withSound, std::string& error);
-    struct CStaging;
-    // Reads every section of a state into staging copies of the parts; false when any of it
-    // cannot be trusted (the reason is the reader's).
-    bool ReadState(CStateReader& reader, CStaging& staged) const;
-    void ApplyState(const CStaging& staged);
-    void SaveLoopState(CStateWriter& writer) const;
-    static void ReadLoopState(CStateReader& reader, CStaging& staged);
 
     CScreen m_screen;
     CKeyboard m_keyboard;
