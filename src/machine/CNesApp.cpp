@@ -303,8 +303,9 @@ int CNesApp::Run()
                 AfterFrame();
             }
         }
-        // Events are taken once per scanline (which includes every present) while running;
-        // a stopped, paused or idle machine waits for the next event instead.
+        // Events are taken after every pass while running (each scanline of the classic machine,
+        // which includes every present; each frame of the accurate one); a stopped, paused or
+        // idle machine waits for the next event instead.
         if (!m_pShell->TakeEvents(waiting, code)) {
             m_nExitCode = code;
             return ExitInstance();
