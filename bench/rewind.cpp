@@ -55,7 +55,7 @@ void SixtySeconds(benchmark::State& state)
         CNesApp app;
         app.SetPlatform(&shell, &display, &keys);
         app.SetMachine(state.range(1) == 0 ? MachineKind::Classic : MachineKind::Accurate);
-        app.SetRewindEnabled(state.range(2) != 0);
+        app.Timeline().SetRewindEnabled(state.range(2) != 0);
         clock.SetInputScript(&script);
         clock.SetFrameLimit(FRAMES);
         if (!app.PowerOn(rom)) {
@@ -64,7 +64,7 @@ void SixtySeconds(benchmark::State& state)
         }
         clock.Start(0);
         app.Run();
-        if (const CRewindHistory* history = app.RewindHistory()) {
+        if (const CRewindHistory* history = app.Timeline().RewindHistory()) {
             bytes = history->MemoryBytes();
             kept = history->Count();
         }

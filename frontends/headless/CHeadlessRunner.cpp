@@ -88,7 +88,7 @@ RunnerExit CHeadlessRunner::RunMachine()
     }
     // The machine is ready, and a state checked, before any output file is made.
     if (!app.PowerOn(m_options.m_romPath) || !StartMachine(app)) {
-        return EXIT_UNUSABLE;
+        return m_bUnsupportedMapper ? EXIT_UNSUPPORTED_MAPPER : EXIT_UNUSABLE;
     }
     CRunnerOutput trace;
     CRunnerOutput dump;

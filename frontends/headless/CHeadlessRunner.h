@@ -25,6 +25,7 @@ private:
     // Where the CPU stopped, told while the machine still exists (the accurate one is gone
     // once the loop has ended).
     void OnStopped(uint8_t opcode, uint16_t pc) override;
+    void OnUnsupportedMapper() override { m_bUnsupportedMapper = true; }
     void OnScreenshotSaved(const char*) override {}
 
     RunnerExit RunMachine();
@@ -45,6 +46,7 @@ private:
     CRunnerOptions m_options;
     bool m_bStateSaved = false;
     bool m_bStateFailed = false;
+    bool m_bUnsupportedMapper = false;
     int64_t m_nLastPassFrame = -1;
     uint8_t m_nStopOpcode = 0;
     uint16_t m_nStopPc = 0;

@@ -175,7 +175,7 @@ void CEmulationCommands::SetFastForward(bool fastForward)
 
 void CEmulationCommands::SetRewinding(bool rewinding)
 {
-    if (rewinding && !m_app.IsRewindEnabled()) {
+    if (rewinding && !m_app.Timeline().IsRewindEnabled()) {
         m_status("Cannot rewind: rewind is off (Emulation > Rewind Enabled)");
         return;
     }
@@ -183,6 +183,6 @@ void CEmulationCommands::SetRewinding(bool rewinding)
         m_recording.StopAtRewind();
     }
     m_bRewinding = rewinding;
-    m_app.SetRewinding(rewinding);
+    m_app.Timeline().SetRewinding(rewinding);
     emit ModeChanged();
 }

@@ -1,5 +1,7 @@
 #include "qt/CMainFrame.h"
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -19,6 +21,7 @@
 
 #include "archive/CArchiveReader.h"
 #include "machine/CNesApp.h"
+#include "machine/CTimeline.h"
 #include "qt/CAboutBox.h"
 #include "qt/CDesktopInput.h"
 #include "qt/CEmulationCommands.h"
@@ -86,8 +89,8 @@ CMainFrame::CMainFrame(CNesApp& app, CQtShell& shell, CKeySource& keys, CSetting
     connect(m_pInput->KeyFilter(), &CQtKeyFilter::FastForwardHeld, m_pEmulation, &CEmulationCommands::SetFastForward);
     connect(m_pInput->KeyFilter(), &CQtKeyFilter::RewindHeld, m_pEmulation, &CEmulationCommands::SetRewinding);
     connect(m_pInput, &CDesktopInput::RewindKeyChanged, this, &CMainFrame::UpdateRewindItem);
-    m_app.SetRewindEnabled(m_settings.RewindOn());
-    m_app.SetRunAhead(m_settings.RunAhead());
+    m_app.Timeline().SetRewindEnabled(m_settings.RewindOn());
+    m_app.Timeline().SetRunAhead(m_settings.RunAhead());
     CreateMenus();
     CreateStatusBar();
     m_frameRateTimer.setInterval(FRAME_RATE_PERIOD_MS);
@@ -362,6 +365,12 @@ void CMainFrame::OnStopped(uint8_t opcode, uint16_t pc)
     // window is back.
     m_strLastingMessage = QStringLiteral("Stopped: undefined opcode $%1 at $%2").arg(Hex(opcode, 2), Hex(pc, 4));
     statusBar()->showMessage(m_strLastingMessage);
+}
+
+void CMainFrame::OnUnsupportedMapper()
+{
+    // The message box has been shown; the program ends there, as it always has.
+    std::exit(CNesApp::EXIT_UNSUPPORTED_MAPPER);
 }
 
 void CMainFrame::OnScreenshotSaved(const char* file)
@@ -682,11 +691,11 @@ void CMainFrame::AddRewindItems(QMenu* emulation)
                                       if (!on) {
                                           m_pEmulation->SetRewinding(false);
                                       }
-                                      m_app.SetRewindEnabled(on);
+                                      m_app.Timeline().SetRewindEnabled(on);
                                       UpdateEmulationItems();
                                   });
     enabled->setCheckable(true);
-    enabled->setChecked(m_app.IsRewindEnabled());
+    enabled->setChecked(m_app.Timeline().IsRewindEnabled());
     UpdateRewindItem();
 }
 
@@ -706,17 +715,17 @@ QMenu* CMainFrame::CreateRunAheadMenu(QMenu* parent)
     static constexpr const char* PROMPTS[] = {"Show the game's own frames",
                                               "Show the picture one frame ahead, for less input lag",
                                               "Show the picture two frames ahead, for less input lag"};
-    static_assert(std::size(TEXTS) == CNesApp::MAX_RUN_AHEAD + 1 && std::size(PROMPTS) == std::size(TEXTS));
+    static_assert(std::size(TEXTS) == CTimeline::MAX_RUN_AHEAD + 1 && std::size(PROMPTS) == std::size(TEXTS));
     auto* menu = new QMenu(QStringLiteral("Run-&Ahead"), parent);
     auto* group = new QActionGroup(menu);
-    for (int frames = 0; frames <= CNesApp::MAX_RUN_AHEAD; ++frames) {
+    for (int frames = 0; frames <= CTimeline::MAX_RUN_AHEAD; ++frames) {
         QAction* action = AddCommand(menu, QString::fromLatin1(TEXTS[frames]), ID_EMULATION_RUN_AHEAD_OFF + frames,
                                      QString::fromLatin1(PROMPTS[frames]), [this, frames] {
                                          m_settings.SetRunAhead(frames);
-                                         m_app.SetRunAhead(frames);
+                                         m_app.Timeline().SetRunAhead(frames);
                                      });
         action->setCheckable(true);
-        action->setChecked(m_app.RunAhead() == frames);
+        action->setChecked(m_app.Timeline().RunAhead() == frames);
         group->addAction(action);
     }
     return menu;

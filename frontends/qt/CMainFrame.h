@@ -112,6 +112,7 @@ public:
 
     // IMachineEvents
     void OnStopped(uint8_t opcode, uint16_t pc) override;
+    void OnUnsupportedMapper() override;
     void OnScreenshotSaved(const char* file) override;
     void OnCartridgeNotice(const std::string& text) override;
     void OnSaveRamNotWritten(const std::string& error) override;

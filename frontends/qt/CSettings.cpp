@@ -8,6 +8,7 @@
 #include "input/CTurbo.h"
 #include "input/NesKey.h"
 #include "machine/CNesApp.h"
+#include "machine/CTimeline.h"
 #include "platform/KeyCodes.h"
 
 namespace {
@@ -259,7 +260,7 @@ uint8_t CSettings::RewindKey() const
 
 int CSettings::RunAhead() const
 {
-    return ReadNumber(RUN_AHEAD_KEY, 0, CNesApp::MAX_RUN_AHEAD, 0);
+    return ReadNumber(RUN_AHEAD_KEY, 0, CTimeline::MAX_RUN_AHEAD, 0);
 }
 
 int CSettings::ReadNumber(const char* key, int min, int max, int fallback) const

@@ -74,7 +74,7 @@ public:
     // The key held to rewind (a key code; 0 for none); Backspace by default.
     uint8_t RewindKey() const;
     void SetRewindKey(uint8_t code) { Write(REWIND_KEY_KEY, code); }
-    // Emulation > Run-Ahead: 0 (off) to CNesApp::MAX_RUN_AHEAD frames; off by default.
+    // Emulation > Run-Ahead: 0 (off) to CTimeline::MAX_RUN_AHEAD frames; off by default.
     int RunAhead() const;
     void SetRunAhead(int frames) { Write(RUN_AHEAD_KEY, frames); }
 

@@ -40,6 +40,8 @@ public:
     uint8_t PeekNameTable(uint16_t address) const override { return m_machine.PeekNameTable(address); }
     std::span<const uint8_t> Picture() const override;
     void ShowPicture(std::span<const uint8_t> picture) override;
+    // The machine keeps its picture anyway.
+    void KeepPictures(bool /*keep*/) override {}
     bool StateHoldsPicture() const override { return true; }
     // Run-ahead's frames neither touch the battery file nor leave their writes' mark behind.
     void SetAhead(bool ahead) override;

@@ -1,7 +1,5 @@
 #include "machine/CNesApp.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -9,8 +7,6 @@
 #include "machine/CClassicConsole.h"
 #include "machine/IMachineEvents.h"
 #include "machine/IMachineObserver.h"
-#include "machine/CRewindHistory.h"
-#include "accurate/CAccurateMachine.h"
 #include "cart/CCartridge.h"
 #include "cart/CMapper0.h"
 #include "cart/RomImage.h"
@@ -18,31 +14,13 @@
 #include "input/NesKey.h"
 #include "platform/IShell.h"
 #include "sound/CSoundUnit.h"
-#include "state/CAtomicFile.h"
-#include "state/CStateReader.h"
-#include "state/CStateWriter.h"
-#include "state/FileBytes.h"
 #include "state/Fnv1a.h"
-#include "state/MemorySection.h"
-#include "state/StateFormat.h"
 
 namespace {
 constexpr int32_t SAVE_RAM_SIZE = 8192;
 constexpr int32_t CPU_RAM_SIZE = 2048;
 constexpr int32_t NAME_TABLE_RAM_SIZE = 2048;
 constexpr uint8_t CONTROL_NMI_ENABLE = 0x80;
-// A rewind snapshot: the state's size (4 bytes, little-endian), the state, then the picture
-// unless the state holds it.
-constexpr size_t SNAPSHOT_HEADER = 4;
-// The classic machine presents at 60 frames a second, the accurate one a little faster.
-constexpr size_t REWIND_FRAMES_PER_SECOND = 61;
-
-// The sections the machine writes itself.
-constexpr uint32_t LOOP_TAG = StateTag("LOOP");
-using memory_section::CPU_RAM_TAG;
-using memory_section::NAME_TABLE_RAM_TAG;
-using memory_section::PATTERN_RAM_TAG;
-using memory_section::SAVE_RAM_TAG;
 
 // The accurate machine's cartridge from the file at path, or from image (named by imageName's
 // last part) when there is one.
@@ -55,36 +33,9 @@ std::unique_ptr<CCartridge> LoadCartridge(const std::string& path, std::optional
     const size_t slash = imageName.find_last_of('/');
     return CCartridge::Load(*image, imageName.substr(slash == std::string::npos ? 0 : slash + 1), error);
 }
-
-// The machine that made a state: the accurate machine marks its states.
-MachineKind StateMaker(const CStateReader& reader)
-{
-    return reader.HasSection(CAccurateMachine::STATE_TAG) ? MachineKind::Accurate : MachineKind::Classic;
-}
 }  // namespace
 
-// Everything a state holds, read and checked before any of it reaches the machine. The parts
-// are copies of the machine's own, so each part's LoadState reads into its copy.
-struct CNesApp::CStaging {
-    int32_t nCycles = 0;
-    int32_t nScanline = 0;
-    int64_t nFrames = 0;
-    CCpu cpu;
-    CPpu ppu;
-    CJoypad joypad1;
-    CJoypad joypad2;
-    std::vector<uint8_t> cpuRam;
-    std::vector<uint8_t> nameTableRam;
-    std::vector<uint8_t> patternRam;
-    std::vector<uint8_t> saveRam;
-    std::vector<uint8_t> background;
-    // Read only by a machine with sound, from a state that has it.
-    std::optional<CSoundUnit::CStaged> sound;
-    // False for run-ahead's states, which leave the sound unit as it is.
-    bool withSound = true;
-};
-
-CNesApp::CNesApp() : m_pClassicConsole(std::make_unique<CClassicConsole>(*this)) {}
+CNesApp::CNesApp() : m_timeline(m_states, m_screen), m_pClassicConsole(std::make_unique<CClassicConsole>(*this)) {}
 
 CNesApp::~CNesApp() = default;
 
@@ -158,11 +109,8 @@ bool CNesApp::PowerOnClassicFile(const std::string& path)
     if (!LoadRomImage(path, m_romInfo.prgSize, m_prgRom, m_romInfo.chrSize, m_chrRom,
                       m_romInfo.trainer, m_romInfo.chrRam, *m_pShell)) {
         // The file went away between the two passes and the old cartridge's memory is
-        // already freed: nothing is left to run, and nothing may point at that memory.
-        EjectCartridge();
-        m_nCartridgeHash = 0;
-        m_strRomPath.clear();
-        m_bRunning = false;
+        // already freed.
+        DropCartridge();
         return false;
     }
     m_image.clear();
@@ -206,7 +154,12 @@ bool CNesApp::FinishPowerOn(const std::string& name)
     m_nameTableRam.Resize(NAME_TABLE_RAM_SIZE);
     if (m_romInfo.mapperNumber != 0) {
         m_pShell->ShowMessage("Unsupported Mapper");
-        std::exit(EXIT_UNSUPPORTED_MAPPER);
+        // The old cartridge's memory already holds the new image's.
+        DropCartridge();
+        if (m_pEvents) {
+            m_pEvents->OnUnsupportedMapper();
+        }
+        return false;
     }
     m_strRomPath = name;
     m_nCartridgeHash = Fnv1a64(m_prgRom.Bytes());
@@ -218,12 +171,19 @@ bool CNesApp::FinishPowerOn(const std::string& name)
     return true;
 }
 
+void CNesApp::DropCartridge()
+{
+    EjectCartridge();
+    m_nCartridgeHash = 0;
+    m_strRomPath.clear();
+    m_bRunning = false;
+}
+
 void CNesApp::StartRunning()
 {
     m_bRunning = true;
-    if (m_pRewind) {
-        m_pRewind->Clear();
-    }
+    m_states.Attach(m_pConsole, m_nCartridgeHash);
+    m_timeline.Restart();
     m_keyboard.Init();
     m_joypad1.Attach(&m_keyboard, 0);
     m_joypad2.Attach(&m_keyboard, 1);
@@ -331,10 +291,9 @@ int CNesApp::Run()
     for (;;) {
         const bool executing = m_bRunning && !m_bPaused;
         bool waiting = !executing;
-        if (executing && IsRewinding()) {
+        if (executing && m_timeline.IsRewinding()) {
             // With nothing to go back to, the loop waits as a paused one does.
-            waiting = m_pRewind->Count() == 0;
-            StepBack();
+            waiting = !m_timeline.StepBack();
         } else if (executing) {
             const int64_t frames = Frames();
             RunPass(m_pObserver != nullptr);
@@ -344,8 +303,9 @@ int CNesApp::Run()
                 AfterFrame();
             }
         }
-        // Events are taken once per scanline (which includes every present) while running;
-        // a stopped, paused or idle machine waits for the next event instead.
+        // Events are taken after every pass while running (each scanline of the classic machine,
+        // which includes every present; each frame of the accurate one); a stopped, paused or
+        // idle machine waits for the next event instead.
         if (!m_pShell->TakeEvents(waiting, code)) {
             m_nExitCode = code;
             return ExitInstance();
@@ -373,97 +333,11 @@ void CNesApp::RunClassicPass(bool observed)
 
 void CNesApp::AfterFrame()
 {
-    if (m_pRewind) {
-        m_pRewind->Push(Snapshot());
-    }
-    if (m_nRunAhead > 0) {
-        RunAheadFrames();
-    }
-}
-
-void CNesApp::SetRewindEnabled(bool on)
-{
-    if (!on) {
-        m_pRewind.reset();
-    } else if (!m_pRewind) {
-        m_pRewind = std::make_unique<CRewindHistory>(REWIND_SECONDS * REWIND_FRAMES_PER_SECOND, REWIND_BYTE_BUDGET);
-    }
-    UpdateFrameCapture();
-}
-
-void CNesApp::SetRunAhead(int32_t frames)
-{
-    m_nRunAhead = std::clamp(frames, 0, MAX_RUN_AHEAD);
-    // The real timeline's frames are drawn but not shown: the frame ahead is shown instead.
-    m_screen.SetPresenting(m_nRunAhead == 0);
-    UpdateFrameCapture();
-}
-
-void CNesApp::UpdateFrameCapture()
-{
-    m_screen.SetFrameCapture(m_pRewind || m_nRunAhead > 0 ? &m_frameCapture : nullptr);
-}
-
-void CNesApp::RunAheadFrames()
-{
-    const std::vector<uint8_t> state = SaveMachineState(false);
+    // Frames run ahead are rolled back: neither their instructions nor a stop in them count.
     const uint64_t instructions = m_nInstructions;
-    std::span<const uint8_t> shown = m_pConsole->Picture();
-    std::vector<uint8_t> picture(shown.begin(), shown.end());
-    m_pConsole->SetAhead(true);
-    for (int32_t i = 0; i < m_nRunAhead && m_bRunning; ++i) {
-        const int64_t frames = Frames();
-        do {
-            RunPass(false);
-        } while (m_bRunning && Frames() == frames);
-    }
-    // A frame ahead that stopped the machine is not shown: the real timeline meets the stop
-    // itself and reports it.
-    if (m_bRunning) {
-        shown = m_pConsole->Picture();
-        picture.assign(shown.begin(), shown.end());
-    }
-    std::string error;
-    LoadMachineState(state, false, error);
-    m_pConsole->SetAhead(false);
+    m_timeline.AfterFrame();
     m_nInstructions = instructions;
-    m_pConsole->ShowPicture(picture);
-}
-
-void CNesApp::StepBack()
-{
-    m_pRewind->StepBack();
-    if (m_pRewind->Count() > 0) {
-        RestoreSnapshot(m_pRewind->Newest());
-    }
-}
-
-std::vector<uint8_t> CNesApp::Snapshot() const
-{
-    const std::vector<uint8_t> state = SaveState();
-    const std::span<const uint8_t> picture =
-        m_pConsole->StateHoldsPicture() ? std::span<const uint8_t>() : m_pConsole->Picture();
-    std::vector<uint8_t> snapshot;
-    snapshot.reserve(SNAPSHOT_HEADER + state.size() + picture.size());
-    for (size_t i = 0; i < SNAPSHOT_HEADER; ++i) {
-        snapshot.push_back(static_cast<uint8_t>(state.size() >> (8 * i)));
-    }
-    snapshot.insert(snapshot.end(), state.begin(), state.end());
-    snapshot.insert(snapshot.end(), picture.begin(), picture.end());
-    return snapshot;
-}
-
-void CNesApp::RestoreSnapshot(std::span<const uint8_t> snapshot)
-{
-    size_t size = 0;
-    for (size_t i = 0; i < SNAPSHOT_HEADER; ++i) {
-        size |= static_cast<size_t>(snapshot[i]) << (8 * i);
-    }
-    std::string error;
-    if (LoadState(snapshot.subspan(SNAPSHOT_HEADER, size), error)) {
-        m_pConsole->ShowPicture(m_pConsole->StateHoldsPicture() ? m_pConsole->Picture()
-                                                                : snapshot.subspan(SNAPSHOT_HEADER + size));
-    }
+    m_bRunning = true;
 }
 
 int CNesApp::ExitInstance()
@@ -478,6 +352,7 @@ void CNesApp::StopConsole()
     // The count stays readable after the cartridge has gone.
     m_nFrames = Frames();
     m_pConsole = nullptr;
+    m_states.Attach(nullptr, m_nCartridgeHash);
     m_pAccurateConsole.reset();
 }
 
@@ -600,176 +475,27 @@ void CNesApp::CountScanline()
 
 std::vector<uint8_t> CNesApp::SaveState() const
 {
-    return SaveMachineState(true);
-}
-
-std::vector<uint8_t> CNesApp::SaveMachineState(bool withSound) const
-{
-    CStateWriter writer(m_nCartridgeHash);
-    if (m_pConsole) {
-        m_pConsole->SaveState(writer, withSound);
-    }
-    return writer.Finish();
-}
-
-void CNesApp::SaveClassicState(CStateWriter& writer, bool withSound) const
-{
-    SaveLoopState(writer);
-    m_cpu.SaveState(writer);
-    SaveMemory(writer, CPU_RAM_TAG, m_cpuRam.Bytes());
-    m_ppu.SaveState(writer);
-    SaveMemory(writer, NAME_TABLE_RAM_TAG, m_nameTableRam.Bytes());
-    if (m_romInfo.chrRam) {
-        SaveMemory(writer, PATTERN_RAM_TAG, m_chrRom.Bytes());
-    }
-    if (m_saveRam.Length() > 0) {
-        SaveMemory(writer, SAVE_RAM_TAG, m_saveRam.Bytes());
-    }
-    m_joypad1.SaveState(writer);
-    m_joypad2.SaveState(writer);
-    m_screen.SaveState(writer);
-    if (m_pSound && withSound) {
-        m_pSound->SaveState(writer);
-    }
+    return m_states.Save(true);
 }
 
 bool CNesApp::LoadState(std::span<const uint8_t> bytes, std::string& error)
 {
-    return LoadMachineState(bytes, true, error);
+    return Loaded(m_states.Load(bytes, true, error));
 }
 
-bool CNesApp::LoadMachineState(std::span<const uint8_t> bytes, bool withSound, std::string& error)
+bool CNesApp::Loaded(bool loaded)
 {
-    // Without a cartridge there is no pattern memory to decode and nothing the state could
-    // belong to.
-    if (!HasCartridge()) {
-        error = "no game is running";
-        return false;
-    }
-    CStateReader reader;
-    if (!reader.Open(bytes, m_nCartridgeHash, error)) {
-        return false;
-    }
-    // A state belongs to the machine that made it.
-    if (const MachineKind maker = StateMaker(reader); maker != m_pConsole->Kind()) {
-        error = "made by the " + std::string(MachineName(maker)) + " machine";
-        return false;
-    }
-    if (!m_pConsole->LoadState(reader, withSound, error)) {
-        return false;
-    }
-    m_bRunning = true;
-    return true;
-}
-
-bool CNesApp::LoadClassicState(CStateReader& reader, bool withSound, std::string& error)
-{
-    const auto staged = std::make_unique<CStaging>();
-    staged->withSound = withSound;
-    if (!ReadState(reader, *staged)) {
-        error = reader.Error();
-        return false;
-    }
-    ApplyState(*staged);
-    return true;
+    // A loaded state runs, even after the CPU had stopped the machine.
+    m_bRunning = m_bRunning || loaded;
+    return loaded;
 }
 
 bool CNesApp::SaveStateFile(const std::string& path, std::string& error) const
 {
-    if (!HasCartridge()) {
-        error = "no game is running";
-        return false;
-    }
-    CAtomicFile file;
-    return file.Write(path, SaveState(), error);
+    return m_states.SaveFile(path, error);
 }
 
 bool CNesApp::LoadStateFile(const std::string& path, std::string& error)
 {
-    std::vector<uint8_t> bytes;
-    return ReadFileBytes(path, state_format::MAX_FILE_SIZE, bytes, error) && LoadState(bytes, error);
-}
-
-bool CNesApp::ReadState(CStateReader& reader, CStaging& staged) const
-{
-    staged.cpu = m_cpu;
-    staged.ppu = m_ppu;
-    staged.joypad1 = m_joypad1;
-    staged.joypad2 = m_joypad2;
-    // The reader keeps the first fault and reads zeros after it, so one check at the end serves.
-    ReadLoopState(reader, staged);
-    staged.cpu.LoadState(reader);
-    ReadMemory(reader, CPU_RAM_TAG, m_cpuRam.Bytes().size(), staged.cpuRam);
-    staged.ppu.LoadState(reader);
-    ReadMemory(reader, NAME_TABLE_RAM_TAG, m_nameTableRam.Bytes().size(), staged.nameTableRam);
-    if (m_romInfo.chrRam) {
-        ReadMemory(reader, PATTERN_RAM_TAG, m_chrRom.Bytes().size(), staged.patternRam);
-    }
-    if (m_saveRam.Length() > 0) {
-        ReadMemory(reader, SAVE_RAM_TAG, m_saveRam.Bytes().size(), staged.saveRam);
-    }
-    staged.joypad1.LoadState(reader);
-    staged.joypad2.LoadState(reader);
-    CScreen::ReadState(reader, staged.background);
-    if (staged.withSound && m_pSound && reader.HasSection(CSoundUnit::STATE_TAG)) {
-        m_pSound->ReadState(reader, staged.sound.emplace());
-    }
-    return !reader.Failed();
-}
-
-void CNesApp::ApplyState(const CStaging& staged)
-{
-    m_nCycles = staged.nCycles;
-    m_nScanline = staged.nScanline;
-    m_nFrames = staged.nFrames;
-    m_cpu = staged.cpu;
-    m_cpuRam.Assign(staged.cpuRam);
-    m_nameTableRam.Assign(staged.nameTableRam);
-    if (m_romInfo.chrRam) {
-        m_chrRom.Assign(staged.patternRam);
-    }
-    m_saveRam.Assign(staged.saveRam);
-    m_joypad1 = staged.joypad1;
-    m_joypad2 = staged.joypad2;
-    // Pattern memory is in place before the PPU decodes it.
-    m_ppu = staged.ppu;
-    m_ppu.RebuildAfterLoad(m_screen.RestoreState(staged.background));
-    // After the loop's counters, which place a sound without a state in the frame.
-    // Run-ahead's states leave the sound unit as it is.
-    if (m_pSound && staged.withSound) {
-        if (staged.sound) {
-            m_pSound->RestoreState(*staged.sound);
-        } else {
-            m_pSound->PowerOnInFrame();
-        }
-    }
-}
-
-void CNesApp::SaveLoopState(CStateWriter& writer) const
-{
-    writer.BeginSection(LOOP_TAG);
-    writer.Write32(static_cast<uint32_t>(m_nCycles));
-    writer.Write32(static_cast<uint32_t>(m_nScanline));
-    writer.Write64(static_cast<uint64_t>(m_nFrames));
-    writer.EndSection();
-}
-
-void CNesApp::ReadLoopState(CStateReader& reader, CStaging& staged)
-{
-    reader.EnterSection(LOOP_TAG);
-    staged.nCycles = static_cast<int32_t>(reader.Read32());
-    staged.nScanline = static_cast<int32_t>(reader.Read32());
-    staged.nFrames = static_cast<int64_t>(reader.Read64());
-    // The loop leaves less than a scanline's cycles, plus one instruction's and an NMI's, in
-    // the counter, and never shows scanline 265.
-    if (staged.nCycles < 0 || staged.nCycles >= 2 * CYCLES_PER_SCANLINE) {
-        reader.Reject("a cycle count out of range");
-    }
-    if (staged.nScanline < 0 || staged.nScanline >= SCANLINES_PER_FRAME) {
-        reader.Reject("a scanline out of range");
-    }
-    if (staged.nFrames < 0) {
-        reader.Reject("a negative frame count");
-    }
-    reader.LeaveSection();
+    return Loaded(m_states.LoadFile(path, error));
 }

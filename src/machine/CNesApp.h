@@ -14,6 +14,8 @@
 #include "display/CScreen.h"
 #include "input/CJoypad.h"
 #include "input/CKeyboard.h"
+#include "machine/CSaveStates.h"
+#include "machine/CTimeline.h"
 #include "machine/IConsoleHost.h"
 #include "machine/MachineKind.h"
 #include "ppu/CPpu.h"
@@ -21,7 +23,6 @@
 class CAccurateConsole;
 class CCartridge;
 class IConsole;
-class CRewindHistory;
 class CDisplayDevice;
 class CKeySource;
 class IShell;
@@ -29,8 +30,6 @@ class IAudioSink;
 class IMachineEvents;
 class IMachineObserver;
 class CSoundUnit;
-class CStateReader;
-class CStateWriter;
 
 // The machine: owns every emulator component, powers them on from an iNES image and runs
 // the main loop that interleaves window events with single CPU instructions. The classic
@@ -41,7 +40,7 @@ public:
     static constexpr int32_t CYCLES_PER_SCANLINE = 115;
     static constexpr int32_t VBLANK_SCANLINE = 240;
     static constexpr int32_t SCANLINES_PER_FRAME = 265;
-    // The process exit status after "Unsupported Mapper".
+    // The process exit status after "Unsupported Mapper", with which the frontend ends.
     static constexpr int EXIT_UNSUPPORTED_MAPPER = 1;
 
     CNesApp();
@@ -100,25 +99,9 @@ public:
     void SetPaused(bool paused) { m_bPaused = paused; }
     bool IsPaused() const { return m_bPaused; }
 
-    // Rewind: while on, each frame's state and picture go into a bounded history (at least
-    // REWIND_SECONDS of play); while rewinding, each loop pass takes the machine one frame back
-    // and shows that frame's picture, without sound, holding at the oldest. A power-on starts the
-    // history afresh.
-    static constexpr int32_t REWIND_SECONDS = 60;
-    static constexpr size_t REWIND_BYTE_BUDGET = 64u << 20;
-    void SetRewindEnabled(bool on);
-    bool IsRewindEnabled() const { return m_pRewind != nullptr; }
-    void SetRewinding(bool rewinding) { m_bRewinding = rewinding; }
-    bool IsRewinding() const { return m_bRewinding && m_pRewind; }
-    const CRewindHistory* RewindHistory() const { return m_pRewind.get(); }
-
-    // Run-ahead: after each frame the machine runs this many frames further with the same
-    // input, shows the last of them and goes back by its state, so the picture answers input
-    // sooner while the game, its sound and its frame count run as without. 0 (off) to
-    // MAX_RUN_AHEAD.
-    static constexpr int32_t MAX_RUN_AHEAD = 2;
-    void SetRunAhead(int32_t frames);
-    int32_t RunAhead() const { return m_nRunAhead; }
+    // Rewind and run-ahead.
+    CTimeline& Timeline() { return m_timeline; }
+    const CTimeline& Timeline() const { return m_timeline; }
 
     // Save states. A state holds the whole machine: the loop's counters, the CPU, its RAM, the
     // PPU with its video memory and the background surface it draws into, the joypads, the
@@ -179,21 +162,10 @@ private:
     // One loop pass of the running machine: a frame of the accurate machine, a scanline of the
     // classic one.
     void RunPass(bool observed);
-    // A frame has been presented: rewind's snapshot and run-ahead.
+    // A frame has been presented: the timeline's work after it.
     void AfterFrame();
-    void RunAheadFrames();
-    // One rewind step: the frame before, or the oldest again.
-    void StepBack();
-    // The state, and the picture the frame showed when the state does not hold it; the same put
-    // back and shown.
-    std::vector<uint8_t> Snapshot() const;
-    void RestoreSnapshot(std::span<const uint8_t> snapshot);
-    // Frame capture is needed while rewind or run-ahead is on.
-    void UpdateFrameCapture();
-    // Save states without the classic machine's sound unit, which run-ahead's frames do not
-    // touch.
-    std::vector<uint8_t> SaveMachineState(bool withSound) const;
-    bool LoadMachineState(std::span<const uint8_t> bytes, bool withSound, std::string& error);
+    // A state was loaded (loaded true): the machine runs. Returns loaded.
+    bool Loaded(bool loaded);
     // The running console writes its battery RAM and goes; the cartridge stays in the classic
     // machine's members.
     void StopConsole();
@@ -219,6 +191,8 @@ private:
     bool PowerOnClassicImage(std::span<const uint8_t> image, const std::string& path);
     // The classic machine's Reset: a power-on from the image of the last one.
     bool PowerOnClassicAgain();
+    // Nothing is left to run, and nothing may point at the cartridge's memory.
+    void DropCartridge();
     // The power-on's steps: the cartridge's memories sized from the header, the rest after the
     // image pass.
     void SizeCartridge();
@@ -235,17 +209,6 @@ private:
     void RunScanline();
     // Loop steps 7 to 9: one scanline, vertical blank with its NMI, and the frame's wrap.
     void CountScanline();
-
-    // The classic machine's state.
-    void SaveClassicState(CStateWriter& writer, bool withSound) const;
-    bool LoadClassicState(CStateReader& reader, bool withSound, std::string& error);
-    struct CStaging;
-    // Reads every section of a state into staging copies of the parts; false when any of it
-    // cannot be trusted (the reason is the reader's).
-    bool ReadState(CStateReader& reader, CStaging& staged) const;
-    void ApplyState(const CStaging& staged);
-    void SaveLoopState(CStateWriter& writer) const;
-    static void ReadLoopState(CStateReader& reader, CStaging& staged);
 
     CScreen m_screen;
     CKeyboard m_keyboard;
@@ -275,9 +238,6 @@ private:
     uint64_t m_nInstructions = 0;
     int64_t m_nFrames = 0;
     bool m_bPaused = false;
-    std::unique_ptr<CRewindHistory> m_pRewind;
-    bool m_bRewinding = false;
-    int32_t m_nRunAhead = 0;
     // Run-ahead's frames are running on the classic machine: no sound.
     bool m_bAhead = false;
     // The last present's back buffer (classic machine).
@@ -290,6 +250,9 @@ private:
     std::string m_saveFolder;
     // The last write of the battery RAM's file that was due succeeded.
     bool m_bSaveRamWritten = true;
+    // The running console's save states, and its rewind and run-ahead.
+    CSaveStates m_states;
+    CTimeline m_timeline;
     // The classic machine's console over the members above, the accurate machine's console built
     // at its power-on, and the one running (null while no cartridge is in).
     std::unique_ptr<CClassicConsole> m_pClassicConsole;

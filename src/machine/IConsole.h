@@ -37,6 +37,8 @@ public:
     // again, whether presenting is on or not.
     virtual std::span<const uint8_t> Picture() const = 0;
     virtual void ShowPicture(std::span<const uint8_t> picture) = 0;
+    // Rewind and run-ahead need each frame's picture (Picture()) kept.
+    virtual void KeepPictures(bool keep) = 0;
     // A state holds the picture of its frame, so rewind keeps no copy of it beside the state
     // and shows the loaded state's own.
     virtual bool StateHoldsPicture() const = 0;

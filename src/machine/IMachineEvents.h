@@ -7,6 +7,9 @@ class IMachineEvents {
 public:
     // The CPU met an undefined opcode at pc and the machine stopped.
     virtual void OnStopped(uint8_t opcode, uint16_t pc) = 0;
+    // The cartridge's mapper is not mapper 0: after "Unsupported Mapper" the classic machine has
+    // no cartridge left, and the program is to end with CNesApp::EXIT_UNSUPPORTED_MAPPER.
+    virtual void OnUnsupportedMapper() = 0;
     // F1 wrote the screenshot into file, in the working folder.
     virtual void OnScreenshotSaved(const char* file) = 0;
     // A line about the cartridge just powered on (its board, a loaded save, other timing).

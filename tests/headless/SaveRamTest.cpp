@@ -81,7 +81,7 @@ class SaveRamRunAhead : public testing::TestWithParam<int32_t> {
 protected:
     SaveRamRunAhead() : rig(MachineKind::Accurate)
     {
-        rig.app.SetRunAhead(GetParam());
+        rig.app.Timeline().SetRunAhead(GetParam());
         rig.app.SetSaveRamFile(save);
     }
 
@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, SaveRamRunAhead, testing::Values(0, 2),
 
 struct CSaveRamEvents : IMachineEvents {
     void OnStopped(uint8_t, uint16_t) override {}
+    void OnUnsupportedMapper() override {}
     void OnScreenshotSaved(const char*) override {}
     void OnSaveRamNotWritten(const std::string& error) override { errors.push_back(error); }
 

@@ -57,6 +57,7 @@ struct AccurateRig : MachineRig {
 class CStopRecorder : public IMachineEvents {
 public:
     void OnStopped(uint8_t opcode, uint16_t pc) override { stops.push_back({opcode, pc}); }
+    void OnUnsupportedMapper() override {}
     void OnScreenshotSaved(const char*) override {}
 
     std::vector<std::pair<uint8_t, uint16_t>> stops;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "machine/IMachineEvents.h"
 #include "platform/KeyCodes.h"
 #include "support/MachineRig.h"
 #include "support/ScopedWorkingDirectory.h"
@@ -298,12 +299,30 @@ TEST(MachinePowerOn, AFailedImagePassLeavesNoCartridge)
     EXPECT_TRUE(rig.app.LoadState(state, error)) << error;
 }
 
-TEST(MachinePowerOn, UnsupportedMapperEndsTheProcessWithStatusOne)
+// The library never ends the process: it shows the message, leaves nothing to run, and tells
+// the frontend, which ends with the status.
+TEST(MachinePowerOn, UnsupportedMapperIsShownAndToldToTheFrontendWithNothingLeftRunning)
 {
+    struct CMapperEvents : IMachineEvents {
+        void OnStopped(uint8_t, uint16_t) override {}
+        void OnUnsupportedMapper() override { ++told; }
+        void OnScreenshotSaved(const char*) override {}
+        int told = 0;
+    } events;
     ScratchDir dir;
     const std::string path = dir.Write("mapper1.nes", InesImage(1));
     MachineRig rig;
-    EXPECT_EXIT(rig.app.PowerOn(path), ::testing::ExitedWithCode(1), "");
+    rig.app.SetEvents(&events);
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+
+    EXPECT_FALSE(rig.app.PowerOn(path));
+    EXPECT_EQ(events.told, 1);
+    EXPECT_EQ(rig.shell.Messages(), std::vector<std::string>{"Unsupported Mapper"});
+    EXPECT_FALSE(rig.app.HasCartridge());
+    EXPECT_FALSE(rig.app.IsRunning());
+    EXPECT_TRUE(rig.app.RomPath().empty());
+    EXPECT_EQ(rig.RunFrames(1), 0) << "the loop waits, with nothing to run";
+    EXPECT_EQ(rig.device.PresentCount(), 0);
 }
 
 TEST(MachinePowerOn, ScreenFailureIsReportedAndTheLoopEnds)

@@ -103,7 +103,7 @@ TEST_P(RewindMachine, GoesBackFrameByFrameToTheExactStateAndPictureAndPlaysOnFro
     });
 
     FrameRig rig(GetParam());
-    rig.app.SetRewindEnabled(true);
+    rig.app.Timeline().SetRewindEnabled(true);
     ASSERT_TRUE(rig.app.PowerOn(DEMO_ROM));
     std::map<int64_t, Seen> seen;
     int64_t steps = 0;
@@ -111,13 +111,13 @@ TEST_P(RewindMachine, GoesBackFrameByFrameToTheExactStateAndPictureAndPlaysOnFro
     std::vector<uint8_t> result;
     rig.Run([&] {
         const int64_t frame = rig.app.Frames();
-        if (rig.app.IsRewinding()) {
+        if (rig.app.Timeline().IsRewinding()) {
             ++steps;
             ASSERT_EQ(frame, REWIND_AT - steps);
             EXPECT_EQ(rig.app.SaveState(), seen[frame].state) << "frame " << frame;
             EXPECT_EQ(rig.device.LastPicture(), seen[frame].picture) << "frame " << frame;
             if (steps == STEPS) {
-                rig.app.SetRewinding(false);
+                rig.app.Timeline().SetRewinding(false);
                 rewound = true;
                 rig.HoldButtons(frame);
             }
@@ -130,9 +130,9 @@ TEST_P(RewindMachine, GoesBackFrameByFrameToTheExactStateAndPictureAndPlaysOnFro
         if (frame == REWIND_AT && !rewound) {
             if (GetParam() == MachineKind::Accurate) {
                 // Its state holds the picture (122,880 bytes): the snapshot keeps no copy beside it.
-                EXPECT_LT(rig.app.RewindHistory()->Newest().size(), seen[frame].state.size() + 1024);
+                EXPECT_LT(rig.app.Timeline().RewindHistory()->Newest().size(), seen[frame].state.size() + 1024);
             }
-            rig.app.SetRewinding(true);
+            rig.app.Timeline().SetRewinding(true);
         } else if (frame == END) {
             result = rig.app.SaveState();
             rig.shell.PostQuit(0);
@@ -150,17 +150,17 @@ INSTANTIATE_TEST_SUITE_P(BothMachines, RewindMachine, testing::Values(MachineKin
 TEST(Rewind, HoldsAtTheOldestFrameItKeeps)
 {
     FrameRig rig(MachineKind::Classic);
-    rig.app.SetRewindEnabled(true);
+    rig.app.Timeline().SetRewindEnabled(true);
     ASSERT_TRUE(rig.app.PowerOn(DEMO_ROM));
     std::vector<int64_t> frames;
     rig.Run([&] {
-        if (rig.app.IsRewinding()) {
+        if (rig.app.Timeline().IsRewinding()) {
             frames.push_back(rig.app.Frames());
             if (frames.size() == 8) {
                 rig.shell.PostQuit(0);
             }
         } else if (rig.app.Frames() == 5) {
-            rig.app.SetRewinding(true);
+            rig.app.Timeline().SetRewinding(true);
         }
     });
     EXPECT_EQ(frames, (std::vector<int64_t>{4, 3, 2, 1, 1, 1, 1, 1}));

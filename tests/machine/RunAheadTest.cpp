@@ -23,7 +23,7 @@ Timeline RunDemo(MachineKind kind, int32_t runAhead)
     CSampleSink sink;
     std::string error;
     EXPECT_TRUE(rig.app.SetAudioSink(&sink, error)) << error;
-    rig.app.SetRunAhead(runAhead);
+    rig.app.Timeline().SetRunAhead(runAhead);
     EXPECT_TRUE(rig.app.PowerOn(DEMO_ROM));
     Timeline timeline;
     rig.Run([&] {

@@ -296,7 +296,7 @@ TEST(EmulationMenu, ARecordingReplaysHeadlessFrameForFrame)
         CWatchedDesktop desktop;
         desktop.shell.SetPacing(false);
         desktop.Command(CMainFrame::ID_EMULATION_RUN_AHEAD_OFF + c.runAhead);
-        ASSERT_EQ(desktop.app->RunAhead(), c.runAhead);
+        ASSERT_EQ(desktop.app->Timeline().RunAhead(), c.runAhead);
         ASSERT_TRUE(desktop.app->PowerOn(DEMO_ROM));
         QWidget* view = desktop.frame.View();
         CVirtualPad pad;
@@ -637,7 +637,7 @@ TEST(EmulationMenu, HoldingTheRewindKeyRewindsAndEndsARecordingUnlessRewindIsOff
     ScratchDir dir;
     const std::string script = dir.File("rewound.txt");
     CWatchedDesktop desktop;
-    ASSERT_TRUE(desktop.app->IsRewindEnabled()) << "on by default";
+    ASSERT_TRUE(desktop.app->Timeline().IsRewindEnabled()) << "on by default";
     ASSERT_TRUE(desktop.app->PowerOn(FIXTURE_DIR "/gui_solid.nes"));
     WhenModalOpens([&](QWidget* modal) {
         qobject_cast<QFileDialog*>(modal)->selectFile(QString::fromStdString(script));
@@ -649,21 +649,21 @@ TEST(EmulationMenu, HoldingTheRewindKeyRewindsAndEndsARecordingUnlessRewindIsOff
 
     QWidget* view = desktop.frame.View();
     SendBackspace(view, QEvent::KeyPress);
-    EXPECT_TRUE(desktop.app->IsRewinding());
+    EXPECT_TRUE(desktop.app->Timeline().IsRewinding());
     EXPECT_EQ(desktop.MessagePane(), "Rewinding");
     EXPECT_TRUE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_REWIND)->isChecked());
     EXPECT_EQ(desktop.StatusMessage().toStdString(), "The rewind ended the recording; it is saved in " + script);
     EXPECT_TRUE(std::filesystem::exists(script));
     EXPECT_TRUE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_RECORD)->isEnabled());
     SendBackspace(view, QEvent::KeyRelease);
-    EXPECT_FALSE(desktop.app->IsRewinding());
+    EXPECT_FALSE(desktop.app->Timeline().IsRewinding());
     EXPECT_EQ(desktop.MessagePane(), "Ready");
 
     desktop.Command(CMainFrame::ID_EMULATION_REWIND_ENABLED);
-    EXPECT_FALSE(desktop.app->IsRewindEnabled());
+    EXPECT_FALSE(desktop.app->Timeline().IsRewindEnabled());
     EXPECT_FALSE(desktop.settings.RewindOn()) << "remembered";
     SendBackspace(view, QEvent::KeyPress);
-    EXPECT_FALSE(desktop.app->IsRewinding());
+    EXPECT_FALSE(desktop.app->Timeline().IsRewinding());
     EXPECT_EQ(desktop.StatusMessage(), "Cannot rewind: rewind is off (Emulation > Rewind Enabled)");
     SendBackspace(view, QEvent::KeyRelease);
 }
@@ -674,12 +674,12 @@ TEST(EmulationMenu, RunAheadIsChosenInItsMenuAndRemembered)
     const QString settings = QString::fromStdString(dir.File("velocanth.ini"));
     {
         CDesktop<> desktop(settings);
-        EXPECT_EQ(desktop.app->RunAhead(), 0) << "off by default";
+        EXPECT_EQ(desktop.app->Timeline().RunAhead(), 0) << "off by default";
         desktop.frame.CommandAction(CMainFrame::ID_EMULATION_RUN_AHEAD_OFF + 2)->trigger();
-        EXPECT_EQ(desktop.app->RunAhead(), 2);
+        EXPECT_EQ(desktop.app->Timeline().RunAhead(), 2);
     }
     CDesktop<> desktop(settings);
-    EXPECT_EQ(desktop.app->RunAhead(), 2);
+    EXPECT_EQ(desktop.app->Timeline().RunAhead(), 2);
     EXPECT_TRUE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_RUN_AHEAD_OFF + 2)->isChecked());
     EXPECT_FALSE(desktop.frame.CommandAction(CMainFrame::ID_EMULATION_RUN_AHEAD_OFF)->isChecked());
 }
