@@ -32,9 +32,10 @@ class IMachineObserver;
 class CSoundUnit;
 
 // The machine: owns every emulator component, powers them on from an iNES image and runs
-// the main loop that interleaves window events with single CPU instructions. The classic
-// machine's parts are its own members; the machine that runs, classic or accurate, is reached
-// through one console chosen at power-on.
+// the main loop, which takes window events after each pass of the running machine (a scanline
+// of the classic machine, a frame of the accurate one). The classic machine's parts are its
+// own members; the machine that runs, classic or accurate, is reached through one console
+// chosen at power-on.
 class CNesApp : private IConsoleHost {
 public:
     static constexpr int32_t CYCLES_PER_SCANLINE = 115;
@@ -103,11 +104,13 @@ public:
     CTimeline& Timeline() { return m_timeline; }
     const CTimeline& Timeline() const { return m_timeline; }
 
-    // Save states. A state holds the whole machine: the loop's counters, the CPU, its RAM, the
-    // PPU with its video memory and the background surface it draws into, the joypads, the
-    // cartridge's pattern RAM and save RAM, and the sound when the machine has any; it names
-    // the cartridge by CartridgeHash. A machine without sound ignores a state's sound, and one
-    // with sound powers its audio unit on afresh for a state without.
+    // Save states. A state holds the whole running machine and names the cartridge by
+    // CartridgeHash; a state of one machine is refused by the other. The classic machine's
+    // holds the loop's counters, the CPU, its RAM, the PPU with its video memory and the
+    // background surface it draws into, the joypads, the cartridge's pattern RAM and save RAM,
+    // and the sound when the machine has any: a machine without sound ignores a state's sound,
+    // and one with sound powers its audio unit on afresh for a state without. The accurate
+    // machine's holds its own sections, its audio unit among them.
     std::vector<uint8_t> SaveState() const;
     // Takes the machine to a state saved from the same cartridge and sets it running. All of
     // the state is read and checked before any of it is applied: for a state that cannot be
@@ -117,14 +120,17 @@ public:
     bool SaveStateFile(const std::string& path, std::string& error) const;
     bool LoadStateFile(const std::string& path, std::string& error);
 
-    // The main loop: takes window events through the shell and, while running, executes
-    // instructions and turns their cycles into scanlines and frames. Returns ExitInstance's
-    // result once the quit message has been taken.
+    // The main loop: takes window events through the shell and, while running, runs the
+    // machine one pass at a time (the classic machine executes instructions and turns their
+    // cycles into scanlines and frames; the accurate one runs a frame), with rewind and
+    // run-ahead after each presented frame. Returns ExitInstance's result once the quit
+    // message has been taken.
     int Run();
     // Ejects the cartridge and returns the quit message's exit code.
     int ExitInstance();
 
     bool IsRunning() const { return m_bRunning; }
+    // The classic machine's loop counters.
     int32_t Cycles() const { return m_nCycles; }
     int32_t Scanline() const { return m_nScanline; }
     // Frames presented since the power-on; a loaded state brings its own count. After the

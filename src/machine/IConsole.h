@@ -15,8 +15,9 @@ public:
     virtual ~IConsole() = default;
 
     virtual MachineKind Kind() const = 0;
-    // One pass of the main loop (a scanline of the classic machine, a frame of the accurate one);
-    // observed: the observer sees each step. False when the CPU stopped the machine.
+    // One pass of the main loop (a scanline of the classic machine, a frame of the accurate one).
+    // observed: the classic machine hands each instruction and NMI to the observer; the accurate
+    // machine has no trace and ignores it. False when the CPU stopped the machine.
     virtual bool RunPass(bool observed) = 0;
     // The console's Reset button; false when the machine could not be powered on again.
     virtual bool Reset() = 0;
