@@ -26,7 +26,7 @@ std::unique_ptr<CLoadedMachine> PowerOn(const std::string& path)
         return nullptr;
     }
     auto loaded = std::make_unique<CLoadedMachine>();
-    loaded->machine.PowerOn(std::move(cartridge), loaded->pad1, loaded->pad2, nullptr);
+    loaded->machine.PowerOn(std::move(cartridge), loaded->pad1, loaded->pad2);
     return loaded;
 }
 

@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CJoypad pad1;
     CJoypad pad2;
     auto machine = std::make_unique<CAccurateMachine>();
-    machine->PowerOn(std::move(cartridge), pad1, pad2, nullptr);
+    machine->PowerOn(std::move(cartridge), pad1, pad2);
     const size_t writes = (size - HEADER_SIZE) / WRITE_SIZE;
     for (size_t first = 0; first < writes; first += TABLE_ROWS) {
         FillTable(machine->Bus().Ram(), data + HEADER_SIZE + first * WRITE_SIZE, std::min(TABLE_ROWS, writes - first));

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "cart/CBoard.h"
-#include "core/IAudioPort.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
 
@@ -30,14 +29,13 @@ constexpr uint8_t SOUND_OPEN_BUS_BIT = 0x20;
 }  // namespace
 
 void CAccurateBus::Connect(CDotPpu* ppu, CApu* apu, CBoard* board, CControllerPort* port1,
-                           CControllerPort* port2, IAudioPort* audio)
+                           CControllerPort* port2)
 {
     m_pPpu = ppu;
     m_pApu = apu;
     ConnectBoard(board);
     m_pPort1 = port1;
     m_pPort2 = port2;
-    m_pAudio = audio;
 }
 
 void CAccurateBus::ConnectBoard(CBoard* board)
@@ -251,9 +249,6 @@ void CAccurateBus::LatchStrobe()
 
 void CAccurateBus::WriteSound(uint16_t address, uint8_t value)
 {
-    if (m_pAudio) {
-        m_pAudio->WriteRegister(address, value);
-    }
     SyncApuForAccess();
     const bool requested = m_pApu->DmaRequested();
     const bool playing = m_pApu->SamplePlaying();

@@ -9,7 +9,6 @@
 #include "dotppu/CDotPpu.h"
 #include "sound/CApu.h"
 
-class IAudioPort;
 class CStateReader;
 class CStateWriter;
 
@@ -28,8 +27,7 @@ public:
     // times worked out from it stay far from overflowing.
     static constexpr int64_t MAX_CYCLES = int64_t{1} << 52;
 
-    void Connect(CDotPpu* ppu, CApu* apu, CBoard* board, CControllerPort* port1, CControllerPort* port2,
-                 IAudioPort* audio);
+    void Connect(CDotPpu* ppu, CApu* apu, CBoard* board, CControllerPort* port1, CControllerPort* port2);
     // The board whose banks the bus reads and whose interrupt joins the audio unit's.
     void ConnectBoard(CBoard* board);
     // Clears RAM, the clock, open bus and any pending DMA.
@@ -221,7 +219,6 @@ private:
     CControllerPort* m_pPort1 = nullptr;
     CControllerPort* m_pPort2 = nullptr;
     CApu* m_pApu = nullptr;
-    IAudioPort* m_pAudio = nullptr;
     int64_t m_nCycles = 0;
     // The board's I/O pages (CBoard::IoPages), whether writes from $8000 reach its registers,
     // and whether it has a clock and a sound chip.

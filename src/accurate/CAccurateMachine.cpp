@@ -16,12 +16,12 @@ using memory_section::NAME_TABLE_RAM_TAG;
 }  // namespace
 
 void CAccurateMachine::PowerOn(std::unique_ptr<CCartridge> cartridge, const CJoypad& joypad1,
-                               const CJoypad& joypad2, IAudioPort* audio)
+                               const CJoypad& joypad2)
 {
     m_nameTableRam.Resize(NAME_TABLE_RAM_SIZE);
     m_pCartridge = std::move(cartridge);
     m_pCartridge->PlugIn(m_nameTableRam.Data());
-    ConnectParts(joypad1, joypad2, audio);
+    ConnectParts(joypad1, joypad2);
     m_port1.PowerOn();
     m_port2.PowerOn();
     m_ppu.PowerOn();
@@ -31,12 +31,12 @@ void CAccurateMachine::PowerOn(std::unique_ptr<CCartridge> cartridge, const CJoy
     m_nFrames = 0;
 }
 
-void CAccurateMachine::ConnectParts(const CJoypad& joypad1, const CJoypad& joypad2, IAudioPort* audio)
+void CAccurateMachine::ConnectParts(const CJoypad& joypad1, const CJoypad& joypad2)
 {
     m_port1.Connect(&joypad1);
     m_port2.Connect(&joypad2);
     m_apu.ConnectCpu();
-    m_bus.Connect(&m_ppu, &m_apu, &m_pCartridge->Board(), &m_port1, &m_port2, audio);
+    m_bus.Connect(&m_ppu, &m_apu, &m_pCartridge->Board(), &m_port1, &m_port2);
     ConnectBoard(m_pCartridge->Board());
 }
 

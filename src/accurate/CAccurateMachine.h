@@ -16,7 +16,6 @@
 #include "state/StateFormat.h"
 
 class CJoypad;
-class IAudioPort;
 class CStateReader;
 class CStateWriter;
 
@@ -42,10 +41,8 @@ public:
     CAccurateMachine(const CAccurateMachine&) = delete;
     CAccurateMachine& operator=(const CAccurateMachine&) = delete;
 
-    // Power-on with a cartridge, which the machine keeps. The joypads give each port's buttons;
-    // audio hears the sound registers (null for none).
-    void PowerOn(std::unique_ptr<CCartridge> cartridge, const CJoypad& joypad1, const CJoypad& joypad2,
-                 IAudioPort* audio);
+    // Power-on with a cartridge, which the machine keeps. The joypads give each port's buttons.
+    void PowerOn(std::unique_ptr<CCartridge> cartridge, const CJoypad& joypad1, const CJoypad& joypad2);
     CCartridge& Cartridge() { return *m_pCartridge; }
     const CCartridge& Cartridge() const { return *m_pCartridge; }
     // The console's Reset button: the CPU and the picture unit restart; RAM keeps its contents.
@@ -92,7 +89,7 @@ public:
     CAccurateBus& Bus() { return m_bus; }
 
 private:
-    void ConnectParts(const CJoypad& joypad1, const CJoypad& joypad2, IAudioPort* audio);
+    void ConnectParts(const CJoypad& joypad1, const CJoypad& joypad2);
     void ConnectBoard(CBoard& board);
     void SaveApu(CStateWriter& writer) const;
     void ReadApu(CStateReader& reader, CStaged& staged) const;

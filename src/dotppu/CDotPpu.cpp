@@ -190,7 +190,7 @@ void CDotPpu::RunSpan(int64_t dot)
         } else if (m_nLineDot == 0 && dot - m_nDot >= LINE_DOTS) {
             RunRenderLine();
         } else if (dot_action::IsBlockStart(m_nLineDot) && dot - m_nDot >= dot_action::BLOCK_DOTS) {
-            RunBlock(true);
+            RunBlock();
         } else {
             RunRenderDot();
         }
@@ -556,8 +556,8 @@ void CDotPpu::RunRenderLine()
 }
 
 // The eight dots of a block as the action table has them: the tile's pixels drawn together,
-// its fetches, and the evaluation dots one by one unless the line's evaluation ran at once.
-void CDotPpu::RunBlock(bool evaluate)
+// its fetches, and the evaluation dots of a visible line.
+void CDotPpu::RunBlock()
 {
     using namespace dot_action;
     const int first = m_nLineDot;
@@ -581,7 +581,7 @@ void CDotPpu::RunBlock(bool evaluate)
     if (!visible && (block.actions & COPY_Y)) {
         m_scroll.CopyY();
     }
-    if (visible && evaluate) {
+    if (visible) {
         RunEvaluationBlock(first, block.actions);
     }
     if (actions & SPRITES_BEGIN) {

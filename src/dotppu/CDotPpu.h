@@ -134,7 +134,7 @@ private:
     void RunEvaluationDot(int dot, uint32_t actions);
     void RunSpriteFetchDot(int dot, uint32_t actions);
     void RunRenderLine();
-    void RunBlock(bool evaluate);
+    void RunBlock();
     void RunEvaluationBlock(int first, uint32_t actions);
     // The evaluation's write at master dot `dot` found a ninth sprite.
     void SetOverflow(int64_t dot);

@@ -39,7 +39,7 @@ std::vector<std::string> CAccurateConsole::PowerOn(std::unique_ptr<CCartridge> c
         PrintLine(timing);
         notices.push_back(timing);
     }
-    m_machine.PowerOn(std::move(cartridge), joypad1, joypad2, nullptr);
+    m_machine.PowerOn(std::move(cartridge), joypad1, joypad2);
     return notices;
 }
 

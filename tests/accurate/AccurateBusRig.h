@@ -23,7 +23,7 @@ public:
         const uint8_t header[] = {'N', 'E', 'S', 0x1A, 2, 0, flags6};
         std::copy(std::begin(header), std::end(header), image.begin());
         std::string error;
-        m_machine.PowerOn(CCartridge::Load(image, "blank.nes", error), m_pad1, m_pad2, nullptr);
+        m_machine.PowerOn(CCartridge::Load(image, "blank.nes", error), m_pad1, m_pad2);
     }
 
     CAccurateMachine& Machine() { return m_machine; }

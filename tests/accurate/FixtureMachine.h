@@ -16,7 +16,7 @@ public:
         std::string error;
         auto cartridge = CCartridge::LoadFile(path, error);
         EXPECT_TRUE(cartridge) << error;
-        m_machine.PowerOn(std::move(cartridge), m_pad1, m_pad2, nullptr);
+        m_machine.PowerOn(std::move(cartridge), m_pad1, m_pad2);
     }
 
     CAccurateMachine& Machine() { return m_machine; }
