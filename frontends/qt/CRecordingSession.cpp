@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "machine/CNesApp.h"
-#include "machine/MachineKind.h"
 #include "qt/CDesktopInput.h"
 #include "qt/CQtShell.h"
 
@@ -74,10 +73,11 @@ void CRecordingSession::OnReset()
     if (!m_recorder.IsRecording()) {
         return;
     }
-    if (m_app.Machine() == MachineKind::Accurate) {
-        m_recorder.RecordReset(m_app.Frames());
-    } else {
+    // A power-on starts the recording afresh; a reset that keeps the memory is one of its inputs.
+    if (m_app.ResetPowersOn()) {
         m_recorder.Restart(0, PortOneButtons(), {});
+    } else {
+        m_recorder.RecordReset(m_app.Frames());
     }
 }
 

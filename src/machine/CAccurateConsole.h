@@ -32,6 +32,7 @@ public:
     MachineKind Kind() const override { return MachineKind::Accurate; }
     bool RunPass(bool observed) override;
     bool Reset() override;
+    bool ResetPowersOn() const override { return false; }
     int64_t Frames() const override { return m_machine.Frames(); }
     uint8_t Opcode() const override { return m_machine.Opcode(); }
     uint16_t PC() const override { return m_machine.PC(); }

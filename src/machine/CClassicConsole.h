@@ -16,6 +16,7 @@ public:
     MachineKind Kind() const override { return MachineKind::Classic; }
     bool RunPass(bool observed) override;
     bool Reset() override { return m_app.PowerOnClassicAgain(); }
+    bool ResetPowersOn() const override { return true; }
     int64_t Frames() const override { return m_app.m_nFrames; }
     uint8_t Opcode() const override { return m_app.m_cpu.Opcode(); }
     uint16_t PC() const override { return m_app.m_cpu.PC(); }

@@ -285,6 +285,11 @@ bool CNesApp::Reset()
     return true;
 }
 
+bool CNesApp::ResetPowersOn() const
+{
+    return m_pConsole && m_pConsole->ResetPowersOn();
+}
+
 int CNesApp::Run()
 {
     int code = 0;
@@ -295,13 +300,7 @@ int CNesApp::Run()
             // With nothing to go back to, the loop waits as a paused one does.
             waiting = !m_timeline.StepBack();
         } else if (executing) {
-            const int64_t frames = Frames();
-            RunPass(m_pObserver != nullptr);
-            if (!m_bRunning) {
-                ReportStop();
-            } else if (Frames() != frames) {
-                AfterFrame();
-            }
+            ExecutePass();
         }
         // Events are taken after every pass while running (each scanline of the classic machine,
         // which includes every present; each frame of the accurate one); a stopped, paused or
@@ -315,6 +314,37 @@ int CNesApp::Run()
             PollKeys();
         }
     }
+}
+
+CNesApp::FrameResult CNesApp::RunFrame()
+{
+    if (!m_pConsole || !m_bRunning || m_bPaused) {
+        return FrameResult::Idle;
+    }
+    if (m_timeline.IsRewinding()) {
+        return m_timeline.StepBack() ? FrameResult::Presented : FrameResult::Idle;
+    }
+    while (!ExecutePass()) {
+        if (!m_bRunning) {
+            return FrameResult::Stopped;
+        }
+    }
+    return FrameResult::Presented;
+}
+
+bool CNesApp::ExecutePass()
+{
+    const int64_t frames = Frames();
+    RunPass(m_pObserver != nullptr);
+    if (!m_bRunning) {
+        ReportStop();
+        return false;
+    }
+    if (Frames() == frames) {
+        return false;
+    }
+    AfterFrame();
+    return true;
 }
 
 void CNesApp::RunPass(bool observed)

@@ -96,6 +96,9 @@ public:
     // last power-on (false as PowerOn, or when there was none); the accurate machine restarts
     // its CPU and picture unit and keeps its memory.
     bool Reset();
+    // The running machine's Reset powers it on again (the classic machine's does); false while
+    // no cartridge is in.
+    bool ResetPowersOn() const;
     // A paused machine executes nothing, and its loop waits for events as while it is stopped.
     void SetPaused(bool paused) { m_bPaused = paused; }
     bool IsPaused() const { return m_bPaused; }
@@ -126,6 +129,18 @@ public:
     // run-ahead after each presented frame. Returns ExitInstance's result once the quit
     // message has been taken.
     int Run();
+    // What RunFrame did.
+    enum class FrameResult {
+        // A frame was presented: run, or taken back one step by rewind.
+        Presented,
+        // The CPU stopped the machine (the events have been told where).
+        Stopped,
+        // Nothing ran: no cartridge, a stopped or paused machine, or rewind at its oldest frame.
+        Idle,
+    };
+    // For a frontend that drives the machine itself: runs loop passes, as Run does, until a frame
+    // has been presented or the machine stops, without taking window events or waiting.
+    FrameResult RunFrame();
     // Ejects the cartridge and returns the quit message's exit code.
     int ExitInstance();
 
@@ -168,6 +183,9 @@ private:
     // One loop pass of the running machine: a frame of the accurate machine, a scanline of the
     // classic one.
     void RunPass(bool observed);
+    // A loop pass and what follows it: the stop reported, or the timeline's work after a
+    // presented frame. True when a frame was presented.
+    bool ExecutePass();
     // A frame has been presented: the timeline's work after it.
     void AfterFrame();
     // A state was loaded (loaded true): the machine runs. Returns loaded.

@@ -21,6 +21,9 @@ public:
     virtual bool RunPass(bool observed) = 0;
     // The console's Reset button; false when the machine could not be powered on again.
     virtual bool Reset() = 0;
+    // Reset powers the machine on again (its memory, counters and frame count start afresh),
+    // rather than restarting its CPU and picture unit over the memory they left.
+    virtual bool ResetPowersOn() const = 0;
     // Frames presented since the power-on; a loaded state brings its own count.
     virtual int64_t Frames() const = 0;
 

@@ -254,3 +254,71 @@ TEST(AccurateMachine, TheBatteryRamIsWrittenWhenTheNextPowerOnTakesItsPlace)
 }
 
 }  // namespace
+
+namespace {
+
+class BothMachines : public testing::TestWithParam<MachineKind> {};
+
+// The answer matches what Reset does: the classic machine powers on again (its frame count and
+// RAM start afresh), the accurate one restarts over the memory it left (reset_count counts the
+// presses at $0300).
+TEST_P(BothMachines, ResetSaysWhetherItPowersOn)
+{
+    MachineRig rig;
+    rig.app.SetMachine(GetParam());
+    EXPECT_FALSE(rig.app.ResetPowersOn()) << "no cartridge";
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("reset_count")));
+    const bool powersOn = rig.app.ResetPowersOn();
+    EXPECT_EQ(powersOn, GetParam() == MachineKind::Classic);
+    int64_t framesAfterReset = -1;
+    int presses = -1;
+    rig.RunFrames(6, [&] {
+        if (rig.device.PresentCount() == 3 && framesAfterReset < 0) {
+            EXPECT_EQ(rig.app.PeekMemory(0x0301), 'R') << "marked at power-on";
+            ASSERT_TRUE(rig.app.Reset());
+            framesAfterReset = rig.app.Frames();
+        } else if (rig.device.PresentCount() == 6) {
+            presses = rig.app.PeekMemory(0x0300);
+        }
+    });
+    EXPECT_EQ(framesAfterReset == 0, powersOn);
+    EXPECT_EQ(presses, powersOn ? 0 : 1) << "presses counted";
+}
+
+// RunFrame presents one frame per call without taking events, reports a stop once, and then
+// runs nothing.
+TEST_P(BothMachines, RunFrameRunsUntilAFrameIsPresentedOrTheMachineStops)
+{
+    MachineRig rig;
+    CStopRecorder recorder;
+    rig.app.SetEvents(&recorder);
+    rig.app.SetMachine(GetParam());
+    EXPECT_EQ(rig.app.RunFrame(), CNesApp::FrameResult::Idle) << "no cartridge";
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("vblank_poll")));
+    for (int64_t frame = 1; frame <= 3; ++frame) {
+        ASSERT_EQ(rig.app.RunFrame(), CNesApp::FrameResult::Presented);
+        EXPECT_EQ(rig.app.Frames(), frame);
+        EXPECT_EQ(rig.device.PresentCount(), frame);
+    }
+    rig.app.SetPaused(true);
+    EXPECT_EQ(rig.app.RunFrame(), CNesApp::FrameResult::Idle);
+    EXPECT_EQ(rig.app.Frames(), 3);
+    EXPECT_EQ(rig.shell.TakeEventsCount(), 0);
+    rig.app.SetPaused(false);
+
+    ASSERT_TRUE(rig.app.PowerOn(FixturePath("undefined_opcode")));
+    CNesApp::FrameResult result = CNesApp::FrameResult::Presented;
+    for (int call = 0; call < 5 && result == CNesApp::FrameResult::Presented; ++call) {
+        result = rig.app.RunFrame();
+    }
+    EXPECT_EQ(result, CNesApp::FrameResult::Stopped);
+    EXPECT_EQ(rig.app.RunFrame(), CNesApp::FrameResult::Idle);
+    EXPECT_EQ(recorder.stops, (std::vector<std::pair<uint8_t, uint16_t>>{{0x02, 0x8005}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothMachines, BothMachines, testing::Values(MachineKind::Classic, MachineKind::Accurate),
+                         [](const testing::TestParamInfo<MachineKind>& info) {
+                             return std::string(info.param == MachineKind::Classic ? "Classic" : "Accurate");
+                         });
+
+}  // namespace
