@@ -4,6 +4,7 @@
 #include "cart/CBnromBoard.h"
 #include "cart/CCamericaBoard.h"
 #include "cart/CCnromBoard.h"
+#include "cart/CCnromProtectBoard.h"
 #include "cart/CColorDreamsBoard.h"
 #include "cart/CFme7Board.h"
 #include "cart/CGxromBoard.h"
@@ -64,6 +65,7 @@ const BoardType BOARDS[] = {
     {118, "MMC3 (TxSROM)", true, Make<CTxsromBoard>},
     {119, "MMC3 (TQROM)", true, Make<CTqromBoard>},
     {154, "Namco 108 (NAMCOT-3453)", false, Make<CNamcot3453Board>},
+    {185, "CNROM with protection", false, Make<CCnromProtectBoard>},
     {206, "Namco 108", false, Make<CNamco108Board>},
     {232, "Codemasters Quattro", false, Make<CQuattroBoard>},
 };
@@ -97,6 +99,8 @@ int64_t MaxPrgSize(uint16_t mapper)
         return 8192 * KB;
     case 79:
         return 64 * KB;
+    case 185:
+        return 32 * KB;
     case 232:
         return 256 * KB;
     case 9:

@@ -7,6 +7,7 @@
 #include "cart/CBnromBoard.h"
 #include "cart/CCamericaBoard.h"
 #include "cart/CCnromBoard.h"
+#include "cart/CCnromProtectBoard.h"
 #include "cart/CColorDreamsBoard.h"
 #include "cart/CGxromBoard.h"
 #include "cart/CQuattroBoard.h"
@@ -163,6 +164,44 @@ TEST(LatchBoard, WithBusConflictsTheLatchTakesTheValueAndedWithTheRomByte)
     clean->WriteRegister(0xC000, 5, 0);
     EXPECT_EQ(BoardRig::Prg(*conflicts, 0), 8);
     EXPECT_EQ(BoardRig::Prg(*clean, 0), 10);
+}
+
+// CNROM with protection diodes: the latch value enables the pattern ROM or leaves the bus
+// undriven ($FF), keyed by the submapper, or by the heuristic without one.
+TEST(CnromProtectBoard, TheLatchEnablesThePatternRomBySubmapperOrHeuristic)
+{
+    const struct {
+        uint8_t submapper;
+        uint8_t latch;
+        bool enabled;
+    } cases[] = {
+        {0, 0x00, false}, {0, 0x13, false}, {0, 0x20, false}, {0, 0x01, true}, {0, 0x21, true}, {0, 0x03, true},
+        {4, 0x00, true},  {4, 0x01, false}, {5, 0x01, true},  {5, 0x21, true}, {5, 0x02, false}, {6, 0x02, true},
+        {6, 0x03, false}, {7, 0x03, true},  {7, 0x13, true},  {7, 0x00, false},
+    };
+    for (const auto& c : cases) {
+        BoardRig rig(32 * 1024, 8192, false, 0, Mirroring::Vertical, c.submapper);
+        rig.chr[0x1C00] = 0x5A;
+        const auto board = rig.Make<CCnromProtectBoard>();
+        board->WriteRegister(0x8000, c.latch, 0);
+        const int expected = c.enabled ? 0 : 0xFF;
+        EXPECT_EQ(BoardRig::Chr(*board, 0), expected) << int{c.submapper} << " " << int{c.latch};
+        EXPECT_EQ(board->PpuBanks().pattern[7][0], c.enabled ? 0x5A : 0xFF) << int{c.submapper} << " " << int{c.latch};
+        EXPECT_FALSE(board->PpuBanks().patternWritable[0]);
+        EXPECT_EQ(BoardRig::Prg(*board, 3), 3);
+
+        // The latch survives a state: a copy loaded from it shows the same pattern memory.
+        CStateWriter writer(1);
+        board->SaveState(writer);
+        const std::vector<uint8_t> bytes = writer.Finish();
+        const auto copy = rig.Make<CCnromProtectBoard>();
+        CStateReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(bytes, 1, error)) << error;
+        copy->LoadState(reader);
+        ASSERT_FALSE(reader.Failed()) << reader.Error();
+        EXPECT_EQ(BoardRig::Chr(*copy, 0), expected);
+    }
 }
 
 }  // namespace
