@@ -8,6 +8,7 @@
 #include "cart/CColorDreamsBoard.h"
 #include "cart/CFme7Board.h"
 #include "cart/CGxromBoard.h"
+#include "cart/CMagicFloorBoard.h"
 #include "cart/CMmc1Board.h"
 #include "cart/CMmc2Board.h"
 #include "cart/CMmc3Board.h"
@@ -67,6 +68,7 @@ const BoardType BOARDS[] = {
     {154, "Namco 108 (NAMCOT-3453)", false, Make<CNamcot3453Board>},
     {185, "CNROM with protection", false, Make<CCnromProtectBoard>},
     {206, "Namco 108", false, Make<CNamco108Board>},
+    {218, "Magic Floor", false, Make<CMagicFloorBoard>},
     {232, "Codemasters Quattro", false, Make<CQuattroBoard>},
 };
 
@@ -100,6 +102,7 @@ int64_t MaxPrgSize(uint16_t mapper)
     case 79:
         return 64 * KB;
     case 185:
+    case 218:
         return 32 * KB;
     case 232:
         return 256 * KB;
