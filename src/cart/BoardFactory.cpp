@@ -1,5 +1,6 @@
 #include "cart/BoardFactory.h"
 
+#include "cart/CAction53Board.h"
 #include "cart/CAxromBoard.h"
 #include "cart/CBnromBoard.h"
 #include "cart/CCamericaBoard.h"
@@ -55,6 +56,7 @@ const BoardType BOARDS[] = {
     {9, "MMC2 (PxROM)", false, Make<CMmc2Board>},
     {10, "MMC4 (FxROM)", true, Make<CMmc4Board>},
     {11, "Color Dreams", false, MakeLatch<CColorDreamsBoard>},
+    {28, "Action 53", false, Make<CAction53Board>},
     {34, "BNROM", false, MakeLatch<CBnromBoard>},
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
     {69, "Sunsoft FME-7", true, Make<CFme7Board>},
@@ -98,6 +100,8 @@ int64_t MaxPrgSize(uint16_t mapper)
         return 512 * KB;
     case 34:
         // The oversize form: all eight bits of the latch.
+    case 28:
+        // Eight bits of 32 KB outer bank.
         return 8192 * KB;
     case 79:
         return 64 * KB;
