@@ -35,7 +35,7 @@ const char* CRunnerOptions::Usage()
            "                       boards of mappers 0 (NROM), 1 (MMC1), 2 (UxROM),\n"
            "                       3 (CNROM), 4 (MMC3; MMC6 with NES 2.0 submapper 1),\n"
            "                       7 (AxROM), 9 (MMC2), 10 (MMC4), 11 (Color Dreams),\n"
-           "                       28 (Action 53), 34 (BNROM), 66 (GxROM),\n"
+           "                       28 (Action 53), 30 (UNROM 512), 34 (BNROM), 66 (GxROM),\n"
            "                       69 (Sunsoft FME-7), 71 (Camerica), 79 (NINA-03/06),\n"
            "                       118 (TxSROM), 119 (TQROM), 206 (Namco 108) and its\n"
            "                       NAMCOT boards 76, 88, 95 and 154, 185 (CNROM with\n"

@@ -25,6 +25,7 @@
 #include "cart/CQuattroBoard.h"
 #include "cart/CTqromBoard.h"
 #include "cart/CTxsromBoard.h"
+#include "cart/CUnrom512Board.h"
 #include "cart/CUxromBoard.h"
 
 namespace {
@@ -57,6 +58,7 @@ const BoardType BOARDS[] = {
     {10, "MMC4 (FxROM)", true, Make<CMmc4Board>},
     {11, "Color Dreams", false, MakeLatch<CColorDreamsBoard>},
     {28, "Action 53", false, Make<CAction53Board>},
+    {30, "UNROM 512", false, Make<CUnrom512Board>},
     {34, "BNROM", false, MakeLatch<CBnromBoard>},
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
     {69, "Sunsoft FME-7", true, Make<CFme7Board>},
@@ -105,6 +107,9 @@ int64_t MaxPrgSize(uint16_t mapper)
         return 8192 * KB;
     case 79:
         return 64 * KB;
+    case 30:
+        // Five bits of 16 KB bank.
+        return 512 * KB;
     case 185:
     case 218:
         return 32 * KB;

@@ -11,6 +11,7 @@
 #include "cart/CColorDreamsBoard.h"
 #include "cart/CGxromBoard.h"
 #include "cart/CQuattroBoard.h"
+#include "cart/CUnrom512Board.h"
 #include "cart/CUxromBoard.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
@@ -201,6 +202,38 @@ TEST(CnromProtectBoard, TheLatchEnablesThePatternRomBySubmapperOrHeuristic)
         copy->LoadState(reader);
         ASSERT_FALSE(reader.Failed()) << reader.Error();
         EXPECT_EQ(BoardRig::Chr(*copy, 0), expected);
+    }
+}
+
+// UNROM 512: bits 0-4 the 16 KB bank at $8000, bits 5-6 the pattern bank, bit 7 the screen when
+// the header asks for one switched screen (bits 3 and 0 of byte 6: %10).
+TEST(Unrom512Board, PrgAndPatternBanksAndTheHeadersMirroring)
+{
+    const struct {
+        Mirroring mirroring;
+        bool verticalBit;
+        uint8_t latch;
+        int prg[4];
+        int chr0;
+        int nameTable[4];
+    } cases[] = {
+        {Mirroring::Horizontal, false, 0xFF, {62, 63, 62, 63}, 24, {0, 0, 1, 1}},
+        {Mirroring::Vertical, true, 0x25, {10, 11, 62, 63}, 8, {0, 1, 0, 1}},
+        {Mirroring::FourScreen, false, 0x40, {0, 1, 62, 63}, 16, {0, 0, 0, 0}},
+        {Mirroring::FourScreen, false, 0x83, {6, 7, 62, 63}, 0, {1, 1, 1, 1}},
+        {Mirroring::FourScreen, true, 0x80, {0, 1, 62, 63}, 0, {2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        BoardRig rig(512 * 1024, 32 * 1024, true, 0, c.mirroring);
+        rig.memory.verticalBit = c.verticalBit;
+        const auto board = rig.Make<CUnrom512Board>();
+        board->WriteRegister(0xC000, c.latch, 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(BoardRig::Prg(*board, i), c.prg[i]) << int{c.latch} << " PRG " << i;
+            EXPECT_EQ(BoardRig::NameTable(*board, i), c.nameTable[i]) << int{c.latch} << " screen " << i;
+        }
+        EXPECT_EQ(BoardRig::Chr(*board, 0), c.chr0) << int{c.latch};
+        EXPECT_TRUE(board->PpuBanks().patternWritable[0]);
     }
 }
 
