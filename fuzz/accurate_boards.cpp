@@ -21,7 +21,7 @@
 namespace {
 constexpr size_t HEADER_SIZE = 16;
 constexpr size_t MAX_IMAGE = 2u << 20;
-constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 9, 10, 11, 34, 66, 69, 71, 76, 79, 88, 95, 118, 119, 154, 206, 232};
+constexpr uint16_t BOARDS[] = {0, 1, 2, 3, 4, 7, 9, 10, 11, 28, 30, 34, 66, 69, 71, 76, 79, 88, 95, 118, 119, 154, 185, 206, 218, 232};
 constexpr size_t PRG_BANK = 8192;
 constexpr size_t TRAINER_SIZE = 512;
 // An input write: address (low, high), value, then the pause after it (256 - 1 loops of

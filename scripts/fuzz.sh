@@ -55,7 +55,7 @@ write() { bytes $(($1 - 0x4020 & 0xFF)) $(($1 - 0x4020 >> 8)) "$2" "$3"; }
   for bit in 1 0 1 1 0; do write 0xE000 $bit 0x30; done; write 0x8000 0x03 0x00; write 0xE000 0x00 0x80
 } > "$seeds/board-writes"
 # 32 KB of PRG ROM and 8 KB of CHR ROM for the first board (NROM), 64 KB and 16 KB for the rest.
-for board in $(seq 0 21); do
+for board in $(seq 0 25); do
   { printf 'NES\x1a'; bytes $((board ? 4 : 2)) $((board ? 2 : 1)) 0 0 0 0 0 0 0 0 0 $((board * 2 + 1))
     cat "$seeds/board-writes"; } > "$seeds/accurate_boards/board-$board"
 done

@@ -31,8 +31,8 @@ CCommandLine::CCommandLine()
     m_parser.setApplicationDescription(
         QStringLiteral("A small NES emulator: plays iNES and NES 2.0 cartridge images (mapper 0;\n"
                        "the accurate machine also plays the common bank-switching boards:\n"
-                       "mappers 1-4, 7, 9-11, 34, 66, 69, 71, 76, 79, 88, 95, 118, 119, 154, 206\n"
-                       "and 232; MMC6 as mapper 4 with NES 2.0 submapper 1)."));
+                       "mappers 1-4, 7, 9-11, 28, 30, 34, 66, 69, 71, 76, 79, 88, 95, 118, 119, 154,\n"
+                       "185, 206, 218 and 232; MMC6 as mapper 4 with NES 2.0 submapper 1)."));
     m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     m_parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")},
                                           QStringLiteral("Print this usage and exit.")));

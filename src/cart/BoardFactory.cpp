@@ -1,12 +1,15 @@
 #include "cart/BoardFactory.h"
 
+#include "cart/CAction53Board.h"
 #include "cart/CAxromBoard.h"
 #include "cart/CBnromBoard.h"
 #include "cart/CCamericaBoard.h"
 #include "cart/CCnromBoard.h"
+#include "cart/CCnromProtectBoard.h"
 #include "cart/CColorDreamsBoard.h"
 #include "cart/CFme7Board.h"
 #include "cart/CGxromBoard.h"
+#include "cart/CMagicFloorBoard.h"
 #include "cart/CMmc1Board.h"
 #include "cart/CMmc2Board.h"
 #include "cart/CMmc3Board.h"
@@ -22,6 +25,7 @@
 #include "cart/CQuattroBoard.h"
 #include "cart/CTqromBoard.h"
 #include "cart/CTxsromBoard.h"
+#include "cart/CUnrom512Board.h"
 #include "cart/CUxromBoard.h"
 
 namespace {
@@ -53,6 +57,8 @@ const BoardType BOARDS[] = {
     {9, "MMC2 (PxROM)", false, Make<CMmc2Board>},
     {10, "MMC4 (FxROM)", true, Make<CMmc4Board>},
     {11, "Color Dreams", false, MakeLatch<CColorDreamsBoard>},
+    {28, "Action 53", false, Make<CAction53Board>},
+    {30, "UNROM 512", false, Make<CUnrom512Board>},
     {34, "BNROM", false, MakeLatch<CBnromBoard>},
     {66, "GxROM", false, MakeLatch<CGxromBoard>},
     {69, "Sunsoft FME-7", true, Make<CFme7Board>},
@@ -64,7 +70,9 @@ const BoardType BOARDS[] = {
     {118, "MMC3 (TxSROM)", true, Make<CTxsromBoard>},
     {119, "MMC3 (TQROM)", true, Make<CTqromBoard>},
     {154, "Namco 108 (NAMCOT-3453)", false, Make<CNamcot3453Board>},
+    {185, "CNROM with protection", false, Make<CCnromProtectBoard>},
     {206, "Namco 108", false, Make<CNamco108Board>},
+    {218, "Magic Floor", false, Make<CMagicFloorBoard>},
     {232, "Codemasters Quattro", false, Make<CQuattroBoard>},
 };
 
@@ -94,9 +102,17 @@ int64_t MaxPrgSize(uint16_t mapper)
         return 512 * KB;
     case 34:
         // The oversize form: all eight bits of the latch.
+    case 28:
+        // Eight bits of 32 KB outer bank.
         return 8192 * KB;
     case 79:
         return 64 * KB;
+    case 30:
+        // Five bits of 16 KB bank.
+        return 512 * KB;
+    case 185:
+    case 218:
+        return 32 * KB;
     case 232:
         return 256 * KB;
     case 9:

@@ -25,6 +25,8 @@ struct CBoardMemory {
     uint8_t* consoleNameTables = nullptr;
     uint8_t* fourScreen = nullptr;
     Mirroring mirroring = Mirroring::Horizontal;
+    // The header's bit 0 of byte 6, beside its four-screen bit (CartInfo::verticalBit).
+    bool verticalBit = false;
     uint8_t submapper = 0;
 };
 

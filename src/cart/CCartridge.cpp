@@ -103,6 +103,7 @@ CBoard& CCartridge::PlugIn(uint8_t* consoleNameTables)
     memory.consoleNameTables = consoleNameTables;
     memory.fourScreen = m_fourScreen.empty() ? nullptr : m_fourScreen.data();
     memory.mirroring = m_info.mirroring;
+    memory.verticalBit = m_info.verticalBit;
     memory.submapper = m_info.submapper;
     m_pBoard = m_pType->make(memory);
     m_pBoard->PowerOn();

@@ -58,6 +58,7 @@ bool ParseCartHeader(std::span<const uint8_t> h, int64_t fileSize, CartInfo& inf
     parsed.mirroring = (h[6] & FLAG_FOUR_SCREEN) ? Mirroring::FourScreen
                        : (h[6] & FLAG_VERTICAL)  ? Mirroring::Vertical
                                                  : Mirroring::Horizontal;
+    parsed.verticalBit = (h[6] & FLAG_VERTICAL) != 0;
     parsed.consoleType = h[7] & 3;
     parsed.mapper = h[6] >> 4;
     if ((h[7] & 0x0C) == 0x08) {

@@ -31,6 +31,9 @@ struct CartInfo {
     int32_t chrRamSize = 0;
     int32_t chrNvramSize = 0;
     Mirroring mirroring = Mirroring::Horizontal;
+    // Header byte 6, bit 0 as written, which `mirroring` hides when bit 3 is set: boards that
+    // wire their name tables otherwise read both.
+    bool verticalBit = false;
     bool battery = false;
     bool trainer = false;
     CartTiming timing = CartTiming::Ntsc;

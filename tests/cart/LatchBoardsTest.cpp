@@ -7,9 +7,11 @@
 #include "cart/CBnromBoard.h"
 #include "cart/CCamericaBoard.h"
 #include "cart/CCnromBoard.h"
+#include "cart/CCnromProtectBoard.h"
 #include "cart/CColorDreamsBoard.h"
 #include "cart/CGxromBoard.h"
 #include "cart/CQuattroBoard.h"
+#include "cart/CUnrom512Board.h"
 #include "cart/CUxromBoard.h"
 #include "state/CStateReader.h"
 #include "state/CStateWriter.h"
@@ -163,6 +165,76 @@ TEST(LatchBoard, WithBusConflictsTheLatchTakesTheValueAndedWithTheRomByte)
     clean->WriteRegister(0xC000, 5, 0);
     EXPECT_EQ(BoardRig::Prg(*conflicts, 0), 8);
     EXPECT_EQ(BoardRig::Prg(*clean, 0), 10);
+}
+
+// CNROM with protection diodes: the latch value enables the pattern ROM or leaves the bus
+// undriven ($FF), keyed by the submapper, or by the heuristic without one.
+TEST(CnromProtectBoard, TheLatchEnablesThePatternRomBySubmapperOrHeuristic)
+{
+    const struct {
+        uint8_t submapper;
+        uint8_t latch;
+        bool enabled;
+    } cases[] = {
+        {0, 0x00, false}, {0, 0x13, false}, {0, 0x20, false}, {0, 0x01, true}, {0, 0x21, true}, {0, 0x03, true},
+        {4, 0x00, true},  {4, 0x01, false}, {5, 0x01, true},  {5, 0x21, true}, {5, 0x02, false}, {6, 0x02, true},
+        {6, 0x03, false}, {7, 0x03, true},  {7, 0x13, true},  {7, 0x00, false},
+    };
+    for (const auto& c : cases) {
+        BoardRig rig(32 * 1024, 8192, false, 0, Mirroring::Vertical, c.submapper);
+        rig.chr[0x1C00] = 0x5A;
+        const auto board = rig.Make<CCnromProtectBoard>();
+        board->WriteRegister(0x8000, c.latch, 0);
+        const int expected = c.enabled ? 0 : 0xFF;
+        EXPECT_EQ(BoardRig::Chr(*board, 0), expected) << int{c.submapper} << " " << int{c.latch};
+        EXPECT_EQ(board->PpuBanks().pattern[7][0], c.enabled ? 0x5A : 0xFF) << int{c.submapper} << " " << int{c.latch};
+        EXPECT_FALSE(board->PpuBanks().patternWritable[0]);
+        EXPECT_EQ(BoardRig::Prg(*board, 3), 3);
+
+        // The latch survives a state: a copy loaded from it shows the same pattern memory.
+        CStateWriter writer(1);
+        board->SaveState(writer);
+        const std::vector<uint8_t> bytes = writer.Finish();
+        const auto copy = rig.Make<CCnromProtectBoard>();
+        CStateReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.Open(bytes, 1, error)) << error;
+        copy->LoadState(reader);
+        ASSERT_FALSE(reader.Failed()) << reader.Error();
+        EXPECT_EQ(BoardRig::Chr(*copy, 0), expected);
+    }
+}
+
+// UNROM 512: bits 0-4 the 16 KB bank at $8000, bits 5-6 the pattern bank, bit 7 the screen when
+// the header asks for one switched screen (bits 3 and 0 of byte 6: %10).
+TEST(Unrom512Board, PrgAndPatternBanksAndTheHeadersMirroring)
+{
+    const struct {
+        Mirroring mirroring;
+        bool verticalBit;
+        uint8_t latch;
+        int prg[4];
+        int chr0;
+        int nameTable[4];
+    } cases[] = {
+        {Mirroring::Horizontal, false, 0xFF, {62, 63, 62, 63}, 24, {0, 0, 1, 1}},
+        {Mirroring::Vertical, true, 0x25, {10, 11, 62, 63}, 8, {0, 1, 0, 1}},
+        {Mirroring::FourScreen, false, 0x40, {0, 1, 62, 63}, 16, {0, 0, 0, 0}},
+        {Mirroring::FourScreen, false, 0x83, {6, 7, 62, 63}, 0, {1, 1, 1, 1}},
+        {Mirroring::FourScreen, true, 0x80, {0, 1, 62, 63}, 0, {2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        BoardRig rig(512 * 1024, 32 * 1024, true, 0, c.mirroring);
+        rig.memory.verticalBit = c.verticalBit;
+        const auto board = rig.Make<CUnrom512Board>();
+        board->WriteRegister(0xC000, c.latch, 0);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(BoardRig::Prg(*board, i), c.prg[i]) << int{c.latch} << " PRG " << i;
+            EXPECT_EQ(BoardRig::NameTable(*board, i), c.nameTable[i]) << int{c.latch} << " screen " << i;
+        }
+        EXPECT_EQ(BoardRig::Chr(*board, 0), c.chr0) << int{c.latch};
+        EXPECT_TRUE(board->PpuBanks().patternWritable[0]);
+    }
 }
 
 }  // namespace
