@@ -109,7 +109,9 @@ TEST(Action53Board, StatesKeepTheRegistersAndRefuseFieldsOutOfRange)
     const auto copy = rig.Make<CAction53Board>();
     CStateReader reader;
     std::string error;
-    ASSERT_TRUE(reader.Open(writer.Finish(), 1, error)) << error;
+    // The reader reads the bytes in place: they must outlive it.
+    const std::vector<uint8_t> saved = writer.Finish();
+    ASSERT_TRUE(reader.Open(saved, 1, error)) << error;
     copy->LoadState(reader);
     ASSERT_FALSE(reader.Failed()) << reader.Error();
     for (int i = 0; i < 4; ++i) {
@@ -127,7 +129,8 @@ TEST(Action53Board, StatesKeepTheRegistersAndRefuseFieldsOutOfRange)
     };
     for (const auto& [registers, reason] : bad) {
         CStateReader badReader;
-        ASSERT_TRUE(badReader.Open(StateOf(registers), 1, error)) << error;
+        const std::vector<uint8_t> state = StateOf(registers);
+        ASSERT_TRUE(badReader.Open(state, 1, error)) << error;
         board->Clone()->LoadState(badReader);
         EXPECT_NE(badReader.Error().find(reason), std::string::npos) << badReader.Error();
     }
